@@ -1,0 +1,145 @@
+#include "engine/audio/AudioVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+void AudioVoice::Play() {
+  if (playing_ || paused_) position_ = 0;
+  playing_ = clip != nullptr;
+  paused_ = false;
+}
+
+void AudioVoice::Stop() {
+  playing_ = false;
+  paused_ = false;
+  position_ = 0;
+  oneShots_.clear();
+}
+
+void AudioVoice::Pause() {
+  if (playing_ || !oneShots_.empty()) paused_ = true;
+}
+
+void AudioVoice::UnPause() { paused_ = false; }
+
+void AudioVoice::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+  if (!oneShot) return;
+  // A chatty caller cannot grow this without bound; the oldest shot makes room.
+  constexpr size_t kMaxOneShots = 32;
+  if (oneShots_.size() >= kMaxOneShots) oneShots_.erase(oneShots_.begin());
+  oneShots_.push_back(OneShot{std::move(oneShot), 0.0, volumeScale});
+  paused_ = false;
+}
+
+bool AudioVoice::IsPlaying() const {
+  return !paused_ && ((playing_ && clip) || !oneShots_.empty());
+}
+
+float AudioVoice::time() const {
+  if (!clip) return 0.0f;
+  return static_cast<float>(position_ / clip->frequency());
+}
+
+void AudioVoice::SetTime(float seconds) {
+  if (!clip) return;
+  SetTimeSamples(static_cast<int>(std::floor(std::max(0.0f, seconds) * clip->frequency())));
+}
+
+int AudioVoice::timeSamples() const { return static_cast<int>(position_); }
+
+void AudioVoice::SetTimeSamples(int samples) {
+  if (!clip) return;
+  position_ = std::clamp(samples, 0, std::max(0, clip->samples() - 1));
+}
+
+namespace {
+
+// Reads frame i of channel c, treating the clip as looping or as silence outside it.
+inline float Fetch(const float* data, int64_t n, int channels, int c, int64_t i, bool looping) {
+  if (i < 0 || i >= n) {
+    if (!looping) return 0.0f;
+    i %= n;
+    if (i < 0) i += n;
+  }
+  return data[i * channels + c];
+}
+
+// Four-point cubic (Catmull-Rom) interpolation: cheap, and keeps the band much cleaner
+// than linear interpolation when a 10 kHz voice is played at 48 kHz.
+inline float Cubic(float y0, float y1, float y2, float y3, float t) {
+  const float a = -0.5f * y0 + 1.5f * y1 - 1.5f * y2 + 0.5f * y3;
+  const float b = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+  const float c = -0.5f * y0 + 0.5f * y2;
+  return ((a * t + b) * t + c) * t + y1;
+}
+
+}  // namespace
+
+bool AudioVoice::RenderClip(const AudioClip& clip, double& position, bool looping, float gain,
+                            double step, float* out, int frames, int outChannels) {
+  const float* data = clip.Data();
+  const int64_t n = clip.samples();
+  const int ch = clip.channels();
+  for (int f = 0; f < frames; ++f) {
+    if (position >= static_cast<double>(n)) {
+      if (!looping) return false;
+      position = std::fmod(position, static_cast<double>(n));
+    }
+    const int64_t i = static_cast<int64_t>(position);
+    const float t = static_cast<float>(position - static_cast<double>(i));
+    float* o = out + static_cast<size_t>(f) * outChannels;
+    if (gain != 0.0f) {
+      const bool inside = i >= 1 && i + 2 < n;
+      for (int oc = 0; oc < outChannels; ++oc) {
+        // Mono feeds every output channel; extra clip channels beyond the output are dropped.
+        const int c = ch == 1 ? 0 : std::min(oc, ch - 1);
+        float s;
+        if (inside) {
+          const float* p = data + (i - 1) * ch + c;
+          s = Cubic(p[0], p[ch], p[2 * ch], p[3 * ch], t);
+        } else {
+          s = Cubic(Fetch(data, n, ch, c, i - 1, looping), Fetch(data, n, ch, c, i, looping),
+                    Fetch(data, n, ch, c, i + 1, looping), Fetch(data, n, ch, c, i + 2, looping), t);
+        }
+        o[oc] += s * gain;
+      }
+    }
+    position += step;
+  }
+  if (position >= static_cast<double>(n)) {
+    if (!looping) return false;
+    position = std::fmod(position, static_cast<double>(n));
+  }
+  return true;
+}
+
+void AudioVoice::Render(float* out, int frames, int outRate, int outChannels) {
+  if (paused_ || frames <= 0) return;
+  const float p = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.0f, 3.0f);
+  const float baseGain = mute ? 0.0f : std::max(0.0f, volume);
+  if (playing_ && clip) {
+    const double step = static_cast<double>(clip->frequency()) * p / outRate;
+    if (!RenderClip(*clip, position_, loop, baseGain, step, out, frames, outChannels)) {
+      playing_ = false;
+      position_ = 0;
+    }
+  } else if (playing_) {
+    playing_ = false;
+  }
+  for (size_t k = 0; k < oneShots_.size();) {
+    OneShot& s = oneShots_[k];
+    const double step = static_cast<double>(s.clip->frequency()) * p / outRate;
+    if (!RenderClip(*s.clip, s.position, false, baseGain * s.volumeScale, step, out, frames,
+                    outChannels)) {
+      oneShots_.erase(oneShots_.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+      ++k;
+    }
+  }
+}
+
+}  // namespace engine

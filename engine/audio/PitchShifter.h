@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/AudioEffect.h"
+
+namespace engine {
+
+/// Changes pitch without changing tempo (SoundTouch inside, tuned for speech:
+/// 40 ms sequences, 15 ms seek window, 8 ms overlap). As a streaming effect it delays
+/// its output by about a tenth of a second; at the end of an utterance the buffered
+/// audio is flushed out so the last syllable is not lost.
+class PitchShifter : public AudioEffect {
+ public:
+  PitchShifter();
+  ~PitchShifter() override;
+
+  /// Shift in semitones (12 = one octave up), clamped to [-24, 24].
+  void SetSemitones(float semitones);
+  float semitones() const { return semitones_; }
+
+  void Prepare(int sampleRate, int channels, int maxFrames) override;
+  void Process(float* data, int frames) override;
+  void EndOfInput() override;
+  bool IsRinging(int64_t framesSinceInput) const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  float semitones_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The one place that installs what the game needs on Debian 12. Safe to run again:
+# it only calls apt-get when a package is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine libraries
+  libsdl2-dev libbox2d-dev libbullet-dev librecast-dev libsoundtouch-dev
+  nlohmann-json3-dev libstb-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libsqlite3-dev libfreetype-dev libepoxy-dev libkissfft-dev libsndfile1-dev
+  libspng-dev fonts-dejavu-core
+  # headless rendering and the tools the tests use to play the game
+  xvfb xauth libosmesa6-dev libegl-dev libgles-dev mesa-utils
+  espeak-ng sox
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+else
+  echo "setup: every package is installed"
+fi
