@@ -1,0 +1,63 @@
+#pragma once
+// A picture the renderer can draw: RGBA8 pixels kept on the CPU side, uploaded to the
+// GPU by the renderer when `version` moves. UI images, skins, ad pictures, the
+// colouring book's canvas and screenshots all go through this one type.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+class Texture2D {
+ public:
+  Texture2D() = default;
+  Texture2D(int width, int height, Color32 fill = Color32{255, 255, 255, 255});
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::string name;
+  FilterMode filterMode = FilterMode::Bilinear;
+  WrapMode wrapMode = WrapMode::Clamp;
+
+  // Row 0 is the bottom row, as texture coordinates count.
+  Color32 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Color32 c);
+  // Bilinear sample at normalized coordinates.
+  Color GetPixelBilinear(float u, float v) const;
+  const std::vector<Color32>& pixels() const { return pixels_; }
+  void SetPixels(std::vector<Color32> pixels);  // size must be width * height
+  void Resize(int width, int height, Color32 fill = Color32{0, 0, 0, 0});
+  // Marks the pixels changed so the renderer uploads them again.
+  void Apply() { ++version_; }
+  uint64_t version() const { return version_; }
+
+  // Renderer-side handle (GL texture name); 0 until uploaded. Owned by the renderer.
+  mutable uint32_t gpuHandle = 0;
+  mutable uint64_t gpuVersion = 0;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Color32> pixels_;
+  uint64_t version_ = 1;
+};
+
+using TexturePtr = std::shared_ptr<Texture2D>;
+
+// A region of a texture, as UI images draw it (an atlas cell or the whole picture).
+struct Sprite {
+  TexturePtr texture;
+  Rect rect;            // in pixels of the texture
+  Vector2 pivot{0.5f, 0.5f};
+  std::string name;
+  static std::shared_ptr<Sprite> Create(TexturePtr texture);
+};
+using SpritePtr = std::shared_ptr<Sprite>;
+
+}  // namespace engine
