@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 namespace engine {
@@ -34,6 +35,22 @@ std::string Dimensions(std::int64_t w, std::int64_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
+std::uint32_t ReadBe32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The size the header claims, read straight from the bytes. libspng refuses sizes near
+// 2^31 with a bare "arithmetic overflow"; looking first lets such a file get the same
+// "too large, W x H" answer as any other oversized picture.
+std::optional<std::pair<std::int64_t, std::int64_t>> ClaimedSize(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                                0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kStart, sizeof kStart) != 0) {
+        return std::nullopt;
+    }
+    return std::pair<std::int64_t, std::int64_t>{ReadBe32(bytes.data() + 16), ReadBe32(bytes.data() + 20)};
+}
+
 }  // namespace
 
 PngCodec::PngCodec(PngCodecSettings settings) : settings_(settings) {}
@@ -42,6 +59,22 @@ std::optional<Image> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::
     CtxPtr ctx(spng_ctx_new(0));
     if (!ctx) {
         SetError(error, "PNG decoder could not be created");
+        return std::nullopt;
+    }
+    auto checkSize = [&](std::int64_t w, std::int64_t h) {
+        if (w > settings_.maxWidth || h > settings_.maxHeight) {
+            SetError(error, "PNG of " + Dimensions(w, h) + " pixels is larger than the allowed " +
+                                Dimensions(settings_.maxWidth, settings_.maxHeight));
+            return false;
+        }
+        if (w * h > settings_.maxPixels) {
+            SetError(error, "PNG of " + Dimensions(w, h) + " pixels has more than the allowed " +
+                                std::to_string(settings_.maxPixels) + " pixels");
+            return false;
+        }
+        return true;
+    };
+    if (const auto claimed = ClaimedSize(bytes); claimed && !checkSize(claimed->first, claimed->second)) {
         return std::nullopt;
     }
     // No chunk can be larger than the buffer it sits in; the cache limit is what keeps
@@ -58,14 +91,7 @@ std::optional<Image> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::
     }
     const std::int64_t w = ihdr.width;
     const std::int64_t h = ihdr.height;
-    if (w > settings_.maxWidth || h > settings_.maxHeight) {
-        SetError(error, "PNG of " + Dimensions(w, h) + " pixels is larger than the allowed " +
-                            Dimensions(settings_.maxWidth, settings_.maxHeight));
-        return std::nullopt;
-    }
-    if (w * h > settings_.maxPixels) {
-        SetError(error, "PNG of " + Dimensions(w, h) + " pixels has more than the allowed " +
-                            std::to_string(settings_.maxPixels) + " pixels");
+    if (!checkSize(w, h)) {
         return std::nullopt;
     }
     std::size_t size = 0;
@@ -79,6 +105,11 @@ std::optional<Image> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::
     image.height = static_cast<int>(h);
     image.rgba.resize(size);
     rc = spng_decode_image(ctx.get(), image.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    // libspng stops after the pixel data; reading on to the end chunk is what tells a
+    // complete file from one whose tail was cut off (a half-written cache file).
+    if (rc == 0) {
+        rc = spng_decode_chunks(ctx.get());
+    }
     if (rc != 0) {
         SetError(error, std::string("damaged PNG: ") + spng_strerror(rc));
         return std::nullopt;

@@ -138,7 +138,24 @@ struct PreferencesStore::Impl {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
 
-        // The first statement reads the header, so a file that is not a database fails here.
+        // Everything up to the layout check only reads: a file that turns out not to be
+        // ours must be moved aside exactly as it was found, and switching it to WAL would
+        // already rewrite its header. The first read fails for a file that is no database.
+        std::string check;
+        rc = ExecOne("PRAGMA quick_check", &check);
+        if (rc != SQLITE_OK) {
+            return Fail(rc, "integrity check failed");
+        }
+        if (check != "ok") {
+            Log(PreferencesStoreSettings::kLogError,
+                "preferences file '" + settings.path + "' is damaged: " + check);
+            Close();
+            return OpenOutcome::Corrupt;
+        }
+        if (const OpenOutcome layout = CheckLayout(); layout != OpenOutcome::Ok) {
+            return layout;
+        }
+
         std::string mode;
         rc = ExecOne("PRAGMA journal_mode=WAL", &mode);
         if (rc != SQLITE_OK) {
@@ -154,17 +171,6 @@ struct PreferencesStore::Impl {
         rc = ExecOne("PRAGMA synchronous=NORMAL");
         if (rc != SQLITE_OK) {
             return Fail(rc, "cannot configure");
-        }
-        std::string check;
-        rc = ExecOne("PRAGMA quick_check", &check);
-        if (rc != SQLITE_OK) {
-            return Fail(rc, "integrity check failed");
-        }
-        if (check != "ok") {
-            Log(PreferencesStoreSettings::kLogError,
-                "preferences file '" + settings.path + "' is damaged: " + check);
-            Close();
-            return OpenOutcome::Corrupt;
         }
         rc = ExecOne("CREATE TABLE IF NOT EXISTS prefs ("
                      "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
@@ -192,6 +198,40 @@ struct PreferencesStore::Impl {
             }
         }
         return LoadAll();
+    }
+
+    // Ours is a file with no tables yet (new) or with a "prefs" table of our three
+    // columns. Any other database is someone else's and is not written to.
+    OpenOutcome CheckLayout() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db,
+                                    "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'table'), "
+                                    "(SELECT group_concat(name, ',') FROM "
+                                    "(SELECT name FROM pragma_table_info('prefs') ORDER BY cid))",
+                                    -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            return Fail(rc, "cannot read the layout");
+        }
+        rc = sqlite3_step(stmt);
+        std::int64_t tables = 0;
+        std::string columns;
+        if (rc == SQLITE_ROW) {
+            tables = sqlite3_column_int64(stmt, 0);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            columns = text ? text : "";
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) {
+            return Fail(rc, "cannot read the layout");
+        }
+        if (tables == 0 || columns == "key,kind,value") {
+            return OpenOutcome::Ok;
+        }
+        Log(PreferencesStoreSettings::kLogError,
+            "preferences file '" + settings.path + "' is a database of another layout" +
+                (columns.empty() ? std::string(" without a prefs table") : " (prefs columns " + columns + ")"));
+        Close();
+        return OpenOutcome::Corrupt;
     }
 
     OpenOutcome LoadAll() {

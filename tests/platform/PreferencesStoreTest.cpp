@@ -154,7 +154,7 @@ TEST_F(PreferencesStoreTest, UnusualKeysAreStoredAsPlainData) {
         EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<int>(i) + 100) << "key #" << i;
     }
     // Keys differing only after a NUL byte, or by a prefix, stay distinct.
-    EXPECT_FALSE(store.HasKey("a\0c"));
+    EXPECT_FALSE(store.HasKey(std::string("a\0c", 3)));
     EXPECT_FALSE(store.HasKey(std::string(19999, 'k')));
     store.DeleteKey("a");
     EXPECT_TRUE(store.HasKey(std::string("a\0b", 3)));
@@ -232,6 +232,15 @@ TEST_F(PreferencesStoreTest, UnreadableFilesAreMovedAsideAndTheStoreStartsEmpty)
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, data BLOB)", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         }},
+        {"another program's database without a prefs table",
+         [](PreferencesStoreTest&, const std::string& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE scores (player TEXT, points INTEGER)", nullptr, nullptr,
+                                    nullptr),
                        SQLITE_OK);
              sqlite3_close(db);
          }},
