@@ -16,6 +16,8 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { engine = engine::MakeHeadlessEngine(); }
   void TearDown() override { engine.reset(); }
+  // Outlives the engine, so recorders may still write while the engine tears down.
+  std::vector<std::string> log;
   std::unique_ptr<engine::Engine> engine;
 };
 

@@ -1,0 +1,215 @@
+// Lifecycle and frame order: what every behaviour of the game relies on.
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "tests/core/Fixture.h"
+
+using namespace engine;
+using enginetest::EngineTest;
+using enginetest::Recorder;
+
+namespace {
+
+std::vector<std::string> Without(std::vector<std::string> log, const std::string& what) {
+  std::erase(log, what);
+  return log;
+}
+
+// Marks where each phase ran within a frame, including coroutines and invokes.
+class PhaseProbe : public Behaviour {
+ public:
+  explicit PhaseProbe(std::vector<std::string>* log) : log_(log) {}
+  void Start() override {
+    Expose("Invoked", std::function<void(const MethodArg&)>([this](const MethodArg&) { log_->push_back("Invoke"); }));
+    StartCoroutine(Routine());
+  }
+  void Update() override { log_->push_back("Update"); if (Time::frameCount() == 2) Invoke("Invoked", 0); }
+  void FixedUpdate() override { log_->push_back("FixedUpdate"); }
+  void LateUpdate() override { log_->push_back("LateUpdate"); }
+  Coroutine Routine() {
+    co_await NextFrame();
+    log_->push_back("NextFrame");
+    co_await WaitForEndOfFrame();
+    log_->push_back("EndOfFrame");
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, NewObjectRunsAwakeEnableStartBeforeItsFirstUpdate) {
+  auto* go = GameObject::Create("dino");
+  go->AddComponent<Recorder>(&log);
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+  engine->Step();
+  auto firstFrame = Without(log, "FixedUpdate");
+  EXPECT_EQ(firstFrame, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+}
+
+TEST_F(EngineTest, ConstructionScopeDelaysAwakeUntilFieldsAreSet) {
+  engine->BeginConstruction();
+  auto* go = GameObject::Create("dino");
+  go->AddComponent<Recorder>(&log);
+  EXPECT_TRUE(log.empty());
+  engine->EndConstruction();
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+}
+
+TEST_F(EngineTest, FrameRunsFixedUpdateThenUpdateCoroutinesInvokesLateUpdateEndOfFrame) {
+  GameObject::Create("probe")->AddComponent<PhaseProbe>(&log);
+  engine->Step();  // Start, first Update
+  log.clear();
+  // 1/60 s frames against 0.02 s fixed steps: some frames have no fixed step. Run until one has.
+  for (int i = 0; i < 4 && std::find(log.begin(), log.end(), "FixedUpdate") == log.end(); ++i) {
+    log.clear();
+    engine->Step();
+  }
+  std::vector<std::string> expected{"FixedUpdate", "Update", "NextFrame", "LateUpdate", "EndOfFrame"};
+  auto trimmed = log;
+  std::erase(trimmed, "Invoke");
+  // Fixed steps come first, then exactly the documented order.
+  ASSERT_GE(trimmed.size(), expected.size());
+  EXPECT_EQ(trimmed.front(), "FixedUpdate");
+  std::erase(trimmed, "FixedUpdate");
+  EXPECT_EQ(trimmed, (std::vector<std::string>{"Update", "NextFrame", "LateUpdate", "EndOfFrame"}));
+}
+
+TEST_F(EngineTest, InvokedMethodsRunAfterUpdateAndBeforeLateUpdate) {
+  GameObject::Create("probe")->AddComponent<PhaseProbe>(&log);
+  engine->Step();
+  log.clear();
+  engine->Step();  // frame 2 schedules Invoke(0) from Update
+  auto it = std::find(log.begin(), log.end(), "Invoke");
+  ASSERT_NE(it, log.end());
+  EXPECT_LT(std::find(log.begin(), log.end(), "Update"), it);
+  EXPECT_GT(std::find(log.begin(), log.end(), "LateUpdate"), it);
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndReferencesReadEmpty) {
+  auto* go = GameObject::Create("rock");
+  auto* rec = go->AddComponent<Recorder>(&log);
+  Ref<GameObject> ref(go);
+  Ref<Recorder> compRef(rec);
+  engine->Step();
+  log.clear();
+  Engine::Get().Destroy(go);
+  EXPECT_TRUE(ref);  // still alive within this frame
+  engine->Step();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(compRef);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(GameObject::Find("rock"), nullptr);
+  EXPECT_EQ(log.back(), "OnDestroy");
+  EXPECT_NE(std::find(log.begin(), log.end(), "OnDisable"), log.end());
+}
+
+TEST_F(EngineTest, DestroyAfterDelayWaitsScaledSeconds) {
+  auto* go = GameObject::Create("shell");
+  Ref<GameObject> ref(go);
+  Engine::Get().Destroy(go, 0.5f);
+  engine->RunSeconds(0.4);
+  EXPECT_TRUE(ref);
+  engine->RunSeconds(0.2);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(EngineTest, DestroyingParentDestroysChildren) {
+  auto* parent = GameObject::Create("Anky");
+  auto* child = GameObject::Create("root", parent->transform());
+  Ref<GameObject> childRef(child);
+  Engine::Get().Destroy(parent);
+  engine->Step();
+  EXPECT_FALSE(childRef);
+}
+
+TEST_F(EngineTest, DeactivationCallsOnDisableAndStopsUpdates) {
+  auto* parent = GameObject::Create("panel");
+  auto* child = GameObject::Create("button", parent->transform());
+  child->AddComponent<Recorder>(&log);
+  engine->Step();
+  log.clear();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  engine->RunFrames(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"OnDisable"}));
+  parent->SetActive(true);
+  engine->Step();
+  EXPECT_EQ(log[1], "OnEnable");
+  EXPECT_NE(std::find(log.begin(), log.end(), "Update"), log.end());
+}
+
+TEST_F(EngineTest, ObjectCreatedInactiveAwakesWhenFirstActivated) {
+  auto* go = GameObject::Create("hidden");
+  go->SetActive(false);
+  go->AddComponent<Recorder>(&log);
+  engine->RunFrames(2);
+  EXPECT_TRUE(log.empty());
+  go->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+}
+
+TEST_F(EngineTest, FindByPathAndComponentLookupsUpAndDown) {
+  auto* anky = GameObject::Create("Anky");
+  auto* root = GameObject::Create("root", anky->transform());
+  auto* pelvis = GameObject::Create("pelvis", root->transform());
+  auto* rec = pelvis->AddComponent<Recorder>(&log);
+  EXPECT_EQ(GameObject::Find("Anky/root/pelvis"), pelvis);
+  EXPECT_EQ(anky->transform()->Find("root/pelvis"), pelvis->transform());
+  EXPECT_EQ(anky->transform()->GetChild(0), root->transform());
+  EXPECT_EQ(anky->GetComponentInChildren<Recorder>(), rec);
+  EXPECT_EQ(pelvis->GetComponentInParent<Recorder>(), rec);
+  EXPECT_EQ(root->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(root->GetComponentInParent<Recorder>(), nullptr);
+  pelvis->SetActive(false);
+  EXPECT_EQ(anky->GetComponentInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(anky->GetComponentInChildren<Recorder>(true), rec);
+}
+
+TEST_F(EngineTest, WorldTransformFollowsParent) {
+  auto* parent = GameObject::Create("parent");
+  auto* child = GameObject::Create("child", parent->transform());
+  child->transform()->SetLocalPosition({0, 0, 2});
+  parent->transform()->SetPosition({1, 0, 0});
+  parent->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  parent->transform()->SetLocalScale({2, 2, 2});
+  Vector3 p = child->transform()->position();
+  // Yaw +90 turns +Z into +X (clockwise seen from above); scale 2 doubles the offset.
+  EXPECT_NEAR(p.x, 5, 1e-4);
+  EXPECT_NEAR(p.y, 0, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  child->transform()->SetPosition({1, 0, 0});
+  EXPECT_NEAR(child->transform()->localPosition().magnitude(), 0, 1e-4);
+}
+
+TEST_F(EngineTest, DestroyDuringUpdateOfAnotherObjectIsSafe) {
+  struct Killer : Behaviour {
+    Ref<GameObject> victim;
+    void Update() override {
+      if (victim) Engine::Get().Destroy(victim.get());
+    }
+  };
+  auto* a = GameObject::Create("a");
+  auto* b = GameObject::Create("b");
+  b->AddComponent<Recorder>(&log);
+  a->AddComponent<Killer>()->victim = b;
+  engine->RunFrames(3);
+  EXPECT_EQ(GameObject::Find("b"), nullptr);
+  EXPECT_EQ(log.back(), "OnDestroy");
+}
+
+TEST_F(EngineTest, SendMessageCallsExposedMethodsOnTheObject) {
+  struct Sleeper : Behaviour {
+    int calls = 0;
+    void Awake() override { Expose("EnterSleep", &Sleeper::EnterSleep); }
+    void EnterSleep() { ++calls; }
+  };
+  auto* go = GameObject::Create("dino");
+  auto* s = go->AddComponent<Sleeper>();
+  EXPECT_TRUE(go->SendMessage("EnterSleep"));
+  EXPECT_FALSE(go->SendMessage("NoSuchMethod"));
+  EXPECT_EQ(s->calls, 1);
+}
