@@ -1,0 +1,70 @@
+#pragma once
+// The sun and the scene's atmosphere. One directional light lights the scene (the first
+// enabled one); RenderSettings hold what a sky and weather system drives: ambient light,
+// fog and the three colours of the sky gradient.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class LightType { Directional, Point, Spot };
+enum class LightShadows { None, Hard, Soft };
+
+class Light final : public Component {
+ public:
+  LightType type = LightType::Directional;
+  Color color{1, 0.96f, 0.88f, 1};
+  float intensity = 1;
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 1;
+  // For point and spot lights, which only the game's logic reads; the renderer lights
+  // with the directional one.
+  float range = 10;
+  float spotAngle = 30;
+  int cullingMask = ~0;
+
+  // The direction the light travels (the object's forward).
+  Vector3 direction() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+struct RenderSettings {
+  Color ambientLight{0.45f, 0.48f, 0.55f, 1};
+  float ambientIntensity = 1;
+
+  bool fog = true;
+  FogMode fogMode = FogMode::Linear;
+  Color fogColor{0.72f, 0.80f, 0.88f, 1};
+  float fogDensity = 0.01f;
+  float fogStartDistance = 40;
+  float fogEndDistance = 300;
+
+  // Sky gradient, by the view direction's height: top at the zenith, horizon at 0,
+  // bottom below. `skyExponent` sharpens the horizon band.
+  Color skyTopColor{0.24f, 0.47f, 0.85f, 1};
+  Color skyHorizonColor{0.75f, 0.85f, 0.95f, 1};
+  Color skyBottomColor{0.42f, 0.40f, 0.36f, 1};
+  float skyExponent = 1.5f;
+  // A sun disc drawn in the sky in the light's direction (0 size hides it).
+  float sunSize = 0.04f;
+  float sunIntensity = 1;
+
+  // The light that lights the scene; null picks the first enabled directional light.
+  Light* sun = nullptr;
+  // How much of the sky colour fog takes on when looking towards the sun (0 plain fog).
+  float fogSunScatter = 0;
+
+  // The fog factor the shader uses: 1 = no fog, 0 = all fog, at `distance`.
+  float FogFactor(float distance) const;
+  // The sky colour seen along the world direction `dir`.
+  Color SkyColor(const Vector3& dir) const;
+};
+
+// The current engine's settings (those of its RenderSystem).
+RenderSettings& CurrentRenderSettings();
+
+}  // namespace engine

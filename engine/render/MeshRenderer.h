@@ -1,0 +1,134 @@
+#pragma once
+// The components that put a mesh on screen. A MeshFilter holds the mesh, a MeshRenderer
+// on the same object draws it with its materials (material i draws submesh i). Creature
+// rigs are built from these parts on bone transforms: each part follows its bone's
+// transform with no skinning step.
+//
+// Every Renderer records whether it was inside any camera's view last frame
+// (`isVisible()`) and, when that changes, calls the exposed methods "OnBecameVisible" /
+// "OnBecameInvisible" on its object's behaviours.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Geometry.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class RenderSystem;
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+
+class MeshFilter final : public Component {
+ public:
+  MeshFilter() = default;
+  explicit MeshFilter(MeshPtr m) : mesh(std::move(m)) {}
+  MeshPtr mesh;
+  // The usual pair of names; both hold the same mesh here (meshes are shared handles;
+  // a writer that must not touch others' copies makes its own mesh).
+  const MeshPtr& sharedMesh() const { return mesh; }
+  void SetSharedMesh(MeshPtr m) { mesh = std::move(m); }
+};
+
+// Base of everything the renderer draws (meshes, particles, sprites).
+class Renderer : public Component {
+ public:
+  ~Renderer() override;
+
+  // Materials. `sharedMaterials` are the assets as given; `material()` / `materials()`
+  // first replace them with this renderer's own copies, so a change affects only it.
+  const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
+  void SetSharedMaterials(std::vector<MaterialPtr> m);
+  MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
+  void SetSharedMaterial(MaterialPtr m);
+  // This renderer's own first material (copied on first use; created white when none).
+  MaterialPtr material();
+  void SetMaterial(MaterialPtr m) { SetSharedMaterial(std::move(m)); }
+  // This renderer's own materials (each copied on first use).
+  const std::vector<MaterialPtr>& materials();
+  void SetMaterials(std::vector<MaterialPtr> m) { SetSharedMaterials(std::move(m)); }
+
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
+  void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+  const MaterialPropertyBlock& propertyBlock() const { return block_; }
+  bool HasPropertyBlock() const { return !block_.isEmpty(); }
+
+  ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+  bool receiveShadows = true;
+  // Among transparent renderers at the same queue: higher draws later.
+  int sortingOrder = 0;
+
+  // World-space box around what this renderer draws.
+  virtual Bounds bounds() const = 0;
+  // Inside the view of at least one camera during the last rendered frame.
+  bool isVisible() const { return visible_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // The renderer's bookkeeping; called by RenderSystem.
+  void SetVisibleThisFrame(bool visible);
+
+ protected:
+  Renderer() = default;
+
+ private:
+  std::vector<MaterialPtr> materials_;
+  std::vector<bool> owned_;  // whether materials_[i] is already this renderer's copy
+  MaterialPropertyBlock block_;
+  bool visible_ = false;
+  RenderSystem* system_ = nullptr;
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  MeshRenderer() = default;
+  explicit MeshRenderer(MaterialPtr m) { SetSharedMaterial(std::move(m)); }
+
+  // The mesh of this object's MeshFilter (null when there is none).
+  MeshPtr mesh() const;
+  Bounds bounds() const override;
+  // Local-space box of the mesh (empty box at the origin without a mesh).
+  Bounds localBounds() const;
+
+  // Blend shape weights, 0..100, by index into the mesh's blendShapes. Reading an index
+  // the mesh does not have gives 0; writing one logs an error and changes nothing.
+  float GetBlendShapeWeight(int index) const;
+  void SetBlendShapeWeight(int index, float weight);
+  float GetBlendShapeWeight(const std::string& shapeName) const;
+  void SetBlendShapeWeight(const std::string& shapeName, float weight);
+  const std::vector<float>& blendShapeWeights() const { return weights_; }
+  bool HasActiveBlendShapes() const;
+
+  // Applies the current weights to the mesh into `out` (positions and normals); the
+  // renderer uses it, tests can read it.
+  void BakeBlendShapes(Mesh& out) const;
+
+ private:
+  mutable MeshFilter* filter_ = nullptr;
+  std::vector<float> weights_;
+};
+
+// The name the game uses for the body renderers of its creatures. Creature parts are
+// rigid (each piece follows one bone), so this is a MeshRenderer with the bone fields
+// such a renderer carries.
+class SkinnedMeshRenderer final : public MeshRenderer {
+ public:
+  SkinnedMeshRenderer() = default;
+  explicit SkinnedMeshRenderer(MaterialPtr m) : MeshRenderer(std::move(m)) {}
+  Transform* rootBone = nullptr;
+  bool updateWhenOffscreen = false;
+};
+
+enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
+
+// An object named `name` with a MeshFilter holding the primitive and a MeshRenderer
+// with a white lit material (no collider: physics adds its own).
+class GameObject;
+GameObject* CreatePrimitive(PrimitiveType type, const std::string& name = {},
+                            Transform* parent = nullptr, Color color = Color::white());
+
+}  // namespace engine
