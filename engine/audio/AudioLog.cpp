@@ -1,11 +1,13 @@
 #include "engine/audio/AudioLog.h"
 
-#include <cstdio>
+#include "engine/core/Log.h"
 
 namespace engine::audio_detail {
 
-void LogInfo(const std::string& message) { std::fprintf(stderr, "[audio] %s\n", message.c_str()); }
-void LogWarning(const std::string& message) { std::fprintf(stderr, "[audio] warning: %s\n", message.c_str()); }
-void LogError(const std::string& message) { std::fprintf(stderr, "[audio] error: %s\n", message.c_str()); }
+// Through the engine's log, so tests and the game's log file see device and file
+// trouble; without an engine the log falls back to stderr by itself.
+void LogInfo(const std::string& message) { Log::Info("Audio: " + message); }
+void LogWarning(const std::string& message) { Log::Warning("Audio: " + message); }
+void LogError(const std::string& message) { Log::Error("Audio: " + message); }
 
 }  // namespace engine::audio_detail

@@ -14,6 +14,18 @@ AudioMixerEngine::AudioMixerEngine(int sampleRate, int channels)
 
 AudioMixerEngine::~AudioMixerEngine() = default;
 
+void AudioMixerEngine::SetFormat(int sampleRate, int channels) {
+  sampleRate = std::max(1000, sampleRate);
+  channels = std::clamp(channels, 1, 8);
+  if (sampleRate == sampleRate_ && channels == channels_) return;
+  sampleRate_ = sampleRate;
+  channels_ = channels;
+  history_.assign(static_cast<size_t>(kHistoryFrames) * static_cast<size_t>(channels_), 0.0f);
+  for (const auto& w : mixers_) {
+    if (auto m = w.lock()) m->Master().PrepareBus(sampleRate_, channels_, kBlockFrames);
+  }
+}
+
 void AudioMixerEngine::AddVoice(const std::shared_ptr<AudioVoice>& voice) {
   if (!voice) return;
   for (const auto& w : voices_) {
@@ -44,6 +56,7 @@ void AudioMixerEngine::Render(float* out, int frames) {
   // Routing can change between blocks; pick up mixers new voices point at.
   for (const auto& w : voices_) {
     auto v = w.lock();
+    if (v && v->beforeRender) v->beforeRender();
     if (v && v->outputGroup) {
       if (auto m = v->outputGroup->audioMixer()) AddMixer(m);
     }

@@ -26,6 +26,9 @@ class AudioMixerEngine {
 
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
+  /// Changes the output format (a new device). Voices keep their positions; effect
+  /// chains are re-prepared, which drops their tails; the output history is cleared.
+  void SetFormat(int sampleRate, int channels);
 
   /// Overall gain of the output, after all mixers.
   float masterVolume = 1.0f;

@@ -13,6 +13,14 @@ void AudioVoice::Play() {
   paused_ = false;
 }
 
+void AudioVoice::SetClip(std::shared_ptr<AudioClip> newClip) {
+  if (newClip == clip) return;
+  clip = std::move(newClip);
+  playing_ = false;
+  position_ = 0;
+  if (oneShots_.empty()) paused_ = false;
+}
+
 void AudioVoice::Stop() {
   playing_ = false;
   paused_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ class AudioVoice {
   bool mute = false;
   /// Where the sound goes; empty = straight to the output.
   std::shared_ptr<AudioMixerGroup> outputGroup;
+  /// Called by the mixer before each render pass, to copy settings in from an owner.
+  std::function<void()> beforeRender;
+
+  /// Changes the clip: the old one stops (one-shots go on) and the position rewinds.
+  void SetClip(std::shared_ptr<AudioClip> newClip);
 
   /// Starts the clip. A playing or paused voice restarts from the beginning; a stopped
   /// one starts from the position set with SetTime (0 by default).
