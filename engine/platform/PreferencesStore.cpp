@@ -428,7 +428,8 @@ struct PreferencesStore::Impl {
 
 PreferencesStore::PreferencesStore(PreferencesStoreSettings settings)
     : impl_(std::make_unique<Impl>(std::move(settings))) {
-    impl_->Open();
+    // No path: a store in memory only (tests, and engines without a data folder).
+    if (!impl_->settings.path.empty()) impl_->Open();
 }
 
 PreferencesStore::~PreferencesStore() {

@@ -1,0 +1,40 @@
+#pragma once
+// The game's persistent key-value preferences: one PreferencesStore per engine, at
+// <data-dir>/prefs.sqlite (in memory only when the engine has no data folder, as in
+// most tests). The PlayerPrefs facade reads the current engine's store.
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/PreferencesStore.h"
+
+namespace engine {
+
+class PlayerPrefsSystem final : public EngineSystem {
+ public:
+  explicit PlayerPrefsSystem(Engine& engine);
+  // Opened on first use, so a test or the game may set the data folder first.
+  PreferencesStore& store();
+  // Reopens the store at `path` (empty: in memory). Used when the data folder changes.
+  void Open(const std::string& path);
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<PreferencesStore> store_;
+};
+
+namespace PlayerPrefs {
+int GetInt(const std::string& key, int defaultValue = 0);
+float GetFloat(const std::string& key, float defaultValue = 0);
+std::string GetString(const std::string& key, const std::string& defaultValue = "");
+void SetInt(const std::string& key, int value);
+void SetFloat(const std::string& key, float value);
+void SetString(const std::string& key, const std::string& value);
+bool HasKey(const std::string& key);
+void DeleteKey(const std::string& key);
+void DeleteAll();
+// Flushes to storage; every Set is already crash-safe when it returns.
+void Save();
+}  // namespace PlayerPrefs
+
+}  // namespace engine
