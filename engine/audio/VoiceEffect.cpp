@@ -225,7 +225,7 @@ void VoiceEffect::Configure() {
       auto* rev = Stage<Reverb>(s, 2);
       rev->roomSize = 0.8f + 0.018f * L;
       rev->damping = 0.35f;
-      rev->reverb.wet = 0.25f + 0.045f * L;
+      rev->reverb.wet = 0.4f + 0.06f * L;
       rev->reverb.dry = 0.9f;
       Stage<Gain>(s, 3)->gain = 0.8f;
       break;
