@@ -181,8 +181,16 @@ void InputState::OnFrameBegin() {
   raw_ = std::move(deferred);
 
   touches_.clear();
+  captured_.clear();
   float dt = engine_.time().unscaledDeltaTime;
   for (auto& f : fingers_) {
+    if (f.began && f.captureId == 0) {
+      for (auto& c : captures_)
+        if (c.hit && c.hit(f.position)) {
+          f.captureId = c.id;
+          break;
+        }
+    }
     Touch t;
     t.fingerId = f.id;
     t.position = f.position;
@@ -197,8 +205,42 @@ void InputState::OnFrameBegin() {
       t.phase = TouchPhase::Began;
     else
       t.phase = (t.deltaPosition.sqrMagnitude() > 0) ? TouchPhase::Moved : TouchPhase::Stationary;
+    if (f.captureId != 0) {
+      captured_.emplace_back(f.captureId, t);
+      // The desktop's mouse is touch 0: a captured press must not reach the game as a click.
+      if (f.id == 0 && mouseIsTouch) {
+        down_[Index(KeyCode::Mouse0)] = false;
+        up_[Index(KeyCode::Mouse0)] = false;
+      }
+      continue;
+    }
     touches_.push_back(t);
   }
+}
+
+int InputState::AddPointerCapture(int priority, std::function<bool(Vector2)> hit) {
+  int id = nextCaptureId_++;
+  Capture c{id, priority, std::move(hit)};
+  auto at = std::find_if(captures_.begin(), captures_.end(), [&](const Capture& o) { return o.priority < priority; });
+  captures_.insert(at, std::move(c));
+  return id;
+}
+
+void InputState::RemovePointerCapture(int id) {
+  std::erase_if(captures_, [id](const Capture& c) { return c.id == id; });
+}
+
+std::vector<Touch> InputState::CapturedTouches(int captureId) const {
+  std::vector<Touch> out;
+  for (auto& [id, t] : captured_)
+    if (id == captureId) out.push_back(t);
+  return out;
+}
+
+bool InputState::IsFingerCaptured(int fingerId) const {
+  for (auto& f : fingers_)
+    if (f.id == fingerId && f.captureId != 0) return true;
+  return false;
 }
 
 bool InputState::anyKey() const {
@@ -281,6 +323,7 @@ bool GetButtonDown(const std::string& name) { return State().GetButtonDown(name)
 bool GetButtonUp(const std::string& name) { return State().GetButtonUp(name); }
 bool IsPointerOverUI(int fingerId) {
   auto& s = State();
+  if (s.IsFingerCaptured(fingerId < 0 ? 0 : fingerId)) return true;
   return s.pointerOverUI ? s.pointerOverUI(fingerId) : false;
 }
 }  // namespace Input

@@ -71,6 +71,15 @@ class InputState final : public EngineSystem {
 
   // Set by the UI's event system: whether a finger is over an interface element.
   std::function<bool(int fingerId)> pointerOverUI;
+  // Layers drawn over the game (a full-screen advertisement, a banner strip) take the
+  // touches that begin inside them: such a touch, for its whole life, is left out of
+  // touches() and handed to CapturedTouches(id) instead, its mouse-button presses are
+  // hidden from the game, and IsPointerOverUI answers true for it. Hooks with a higher
+  // priority are asked first; `hit` gets the screen position of a new touch.
+  int AddPointerCapture(int priority, std::function<bool(Vector2 position)> hit);
+  void RemovePointerCapture(int id);
+  std::vector<Touch> CapturedTouches(int captureId) const;
+  bool IsFingerCaptured(int fingerId) const;
   // Desktop touch simulation: the left button drives touch 0.
   bool mouseIsTouch = true;
   // When false (a player switched touch controls off), touches still arrive but the
@@ -104,6 +113,12 @@ class InputState final : public EngineSystem {
     bool began = false;
     bool ended = false;
     bool cancelled = false;
+    int captureId = 0;
+  };
+  struct Capture {
+    int id;
+    int priority;
+    std::function<bool(Vector2)> hit;
   };
   struct Button {
     std::string name;
@@ -113,6 +128,9 @@ class InputState final : public EngineSystem {
   std::vector<RawEvent> raw_;
   std::vector<Finger> fingers_;
   std::vector<Touch> touches_;
+  std::vector<std::pair<int, Touch>> captured_;
+  std::vector<Capture> captures_;
+  int nextCaptureId_ = 1;
   std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{}, down_{}, up_{};
   Vector2 mouse_, scroll_;
   std::string text_;
