@@ -215,6 +215,20 @@ std::shared_ptr<AudioClip> Synth::Click(std::string name) {
   return Finish(std::move(name), out, 0.6f);
 }
 
+std::shared_ptr<AudioClip> Synth::Blip(std::string name, float hz) {
+  const float seconds = 0.08f;
+  const size_t n = Frames(seconds);
+  std::vector<float> out(n);
+  const float f = std::clamp(hz, 50.0f, kRate * 0.4f);
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    // A slight upward bend reads as "positive" feedback rather than a beep.
+    const float bend = 1.0f + 0.15f * t / seconds;
+    out[i] = std::sin(2 * kPi * f * bend * t) * std::sin(kPi * t / seconds);
+  }
+  return Finish(std::move(name), out, 0.5f);
+}
+
 std::shared_ptr<AudioClip> Synth::Chime(std::string name, float baseHz) {
   const float seconds = 1.4f;
   const size_t n = Frames(seconds);

@@ -45,6 +45,8 @@ class Synth {
   static std::shared_ptr<AudioClip> Chew(std::string name, int count, uint32_t seed);
   /// A short interface tick.
   static std::shared_ptr<AudioClip> Click(std::string name);
+  /// A soft interface blip: a short sine at hz with a quick rise and fall.
+  static std::shared_ptr<AudioClip> Blip(std::string name, float hz = 1200.0f);
   /// A bell-like two-note chime starting at baseHz.
   static std::shared_ptr<AudioClip> Chime(std::string name, float baseHz = 880.0f);
   /// A few rising water bubbles.
