@@ -1,0 +1,151 @@
+#include "tools/dino/GameRunner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "content/scenes/GameScenes.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/sdk/analytics/AnalyticsService.h"
+#include "tools/dino/ScriptRunner.h"
+
+using namespace engine;
+
+namespace {
+
+const char* LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    default: return "info";
+  }
+}
+
+}  // namespace
+
+int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    out << DinoUsage();
+    return 0;
+  }
+
+  std::string pathError;
+  auto paths = DataPaths::Prepare(options.dataDir.empty() ? DataPaths::DefaultDataDir() : options.dataDir, &pathError);
+  if (!paths) {
+    err << "dino: cannot use the data folder: " << pathError << "\n";
+    return 1;
+  }
+
+  bool headless = options.headless;
+  std::unique_ptr<Backend> backend;
+  std::string whyHeadless;
+  if (!headless) {
+    if (!MakeWindowBackend(options, backend, whyHeadless)) {
+      err << "dino: " << whyHeadless << "; running headless instead\n";
+      headless = true;
+    }
+  }
+  if (headless) {
+    HeadlessSettings hs;
+    hs.screenWidth = options.width;
+    hs.screenHeight = options.height;
+    backend = std::make_unique<HeadlessBackend>(hs);
+  }
+
+  EngineSettings settings;
+  if (options.seed) settings.seed = *options.seed;
+  settings.echoLogToStderr = false;
+  Engine engine(std::move(backend), settings);
+  engine.application().dataPath = paths->Root();
+
+  // Everything the engine logs also goes to <data-dir>/dino.log, and to stderr from
+  // warnings up so a player sees trouble without the noise.
+  auto logFile = std::make_shared<std::ofstream>(std::filesystem::path(paths->Root()) / "dino.log", std::ios::app);
+  if (!*logFile) err << "dino: cannot write " << paths->Root() << "/dino.log; logging to the terminal only\n";
+  engine.log().AddSink([logFile, &err](const LogEntry& e) {
+    if (*logFile) *logFile << "[" << e.frame << "] " << LevelName(e.level) << ": " << e.text << "\n" << std::flush;
+    if (e.level != LogLevel::Info) err << LevelName(e.level) << ": " << e.text << "\n";
+  });
+  engine.log().Write(LogLevel::Info, std::string("dino starts ") + (headless ? "headless" : "in a window") +
+                                         ", data in " + paths->Root());
+
+  if (!options.clock.empty()) Clock::Set(*DateTime::Parse(options.clock));
+  engine.System<AnalyticsService>().settings.initializeSucceeds = !options.analyticsFails;
+
+  GameSetup setup;
+  setup.microphoneWav = options.mic;
+  setup.audioOutWav = options.audioOut;
+  setup.adServer = options.adServer;
+  setup.feedbackServer = options.feedbackServer;
+  setup.denyMicrophone = options.denyMicrophone;
+  ConfigureGame(engine, setup);
+  RegisterGameScenes(engine);
+
+  std::vector<std::string> entered;
+  engine.scenes().sceneLoaded.Add([&](const Scene& s) {
+    entered.push_back(s.name);
+    engine.log().Write(LogLevel::Info, "Entered scene " + s.name);
+    out << "dino: entered scene " << s.name << " at " << engine.time().unscaledTime << " s\n" << std::flush;
+  });
+
+  std::string first = options.scene.empty() ? std::string(kFirstScene) : options.scene;
+  if (!engine.scenes().Exists(first)) {
+    err << "dino: no scene named '" << first << "'; the scenes are:";
+    for (auto& n : engine.scenes().SceneNames()) err << " " << n;
+    err << "\n";
+    return 1;
+  }
+  engine.scenes().LoadSceneImmediate(first);
+
+  int code = 0;
+  auto limitReached = [&] {
+    if (options.frames >= 0 && engine.time().frameCount >= options.frames) return true;
+    if (options.seconds >= 0 && engine.time().unscaledTime >= options.seconds) return true;
+    return false;
+  };
+  bool quit = false;
+  if (!options.script.empty()) {
+    ScriptRunner runner(engine);
+    AddGameScriptCommands(runner);
+    auto outcome = runner.RunFile(options.script);
+    if (!outcome.ok) {
+      err << "dino: " << outcome.message << "\n";
+      code = outcome.message.find("unknown command") != std::string::npos ||
+                     outcome.message.find("expected:") != std::string::npos
+                 ? 2
+                 : 1;
+      quit = true;
+    } else {
+      quit = outcome.quit || (options.seconds < 0 && options.frames < 0);
+    }
+  } else if (headless && options.seconds < 0 && options.frames < 0) {
+    // A headless run needs an end; fifteen seconds reach the talking scene.
+    DinoOptions withEnd = options;
+    withEnd.seconds = 15;
+    while (!engine.application().quitRequested && engine.time().unscaledTime < withEnd.seconds) engine.Step();
+    quit = true;
+  }
+  while (!quit && !engine.application().quitRequested && !engine.backend().QuitRequested() && !limitReached())
+    engine.Step();
+
+  if (!options.screenshot.empty()) {
+    std::string shotError;
+    if (!WriteScreenshot(engine, options.screenshot, &shotError)) {
+      err << "dino: screenshot not written: " << shotError << "\n";
+      if (code == 0) code = 1;
+    } else {
+      out << "dino: wrote " << options.screenshot << "\n";
+    }
+  }
+
+  PlayerPrefs::Save();
+  out << "dino: " << engine.time().frameCount << " frames, " << engine.time().unscaledTime << " s"
+      << (headless ? " simulated" : "") << "; scenes:";
+  for (auto& s : entered) out << " " << s;
+  out << "; now in " << engine.scenes().GetActiveScene().name << "; data in " << paths->Root() << "\n";
+  return code;
+}
