@@ -137,7 +137,7 @@ void VoiceEffect::Configure() {
       auto* comb = Stage<Comb>(s, 2);
       comb->delaySeconds = 0.006f;
       comb->feedback = 0.3f + 0.045f * L;
-      Stage<Gain>(s, 3)->gain = 1.6f;  // the band limit and ring modulation cost loudness
+      Stage<Gain>(s, 3)->gain = 2.5f;  // the band limit, ring modulation and comb cost loudness
       break;
     }
     case VoiceEffectKind::Zombie: {
@@ -146,7 +146,7 @@ void VoiceEffect::Configure() {
       pre[0].Peak(rate, 320.0f, 0.9f, 5.0f);
       auto* shaper = Stage<Waveshaper>(s, 2);
       shaper->drive = 1.5f + 0.9f * L;
-      shaper->output = 0.55f;
+      shaper->output = 0.3f;  // saturation packs the level; this keeps it with the other voices
       auto* trem = Stage<Tremolo>(s, 3);
       trem->frequency = 6.0f;
       trem->depth = 0.15f + 0.03f * L;
@@ -213,9 +213,9 @@ void VoiceEffect::Configure() {
       auto* rev = Stage<Reverb>(s, 4);
       rev->roomSize = 0.88f + 0.01f * L;
       rev->damping = 0.15f;
-      rev->reverb.wet = 0.3f + 0.05f * L;
-      rev->reverb.dry = 0.8f - 0.03f * L;
-      Stage<Gain>(s, 5)->gain = 1.1f;
+      rev->reverb.wet = 0.25f + 0.035f * L;
+      rev->reverb.dry = 0.85f - 0.02f * L;
+      Stage<Gain>(s, 5)->gain = 1.5f;
       break;
     }
     case VoiceEffectKind::Cave: {
@@ -223,9 +223,9 @@ void VoiceEffect::Configure() {
       f[0].LowPass(rate, 7000.0f);
       Stage<EarlyReflections>(s, 1)->wet = 0.25f + 0.03f * L;
       auto* rev = Stage<Reverb>(s, 2);
-      rev->roomSize = 0.8f + 0.018f * L;
+      rev->roomSize = 0.75f + 0.02f * L;
       rev->damping = 0.35f;
-      rev->reverb.wet = 0.4f + 0.06f * L;
+      rev->reverb.wet = 0.3f + 0.04f * L;
       rev->reverb.dry = 0.9f;
       Stage<Gain>(s, 3)->gain = 0.8f;
       break;

@@ -91,6 +91,7 @@ std::vector<float> NoiseBurst(float seconds, float total, uint32_t seed = 7) {
 }
 
 // Level of what rings on from `from` to `to` seconds, against the level of the input.
+// The plain voice reads exactly 0 here; 0.02 (about -34 dB) is a tail anyone hears.
 float TailRatio(const std::vector<float>& out, float from, float to, float inputRms) {
   std::span<const float> s(out);
   return Rms(s.subspan(static_cast<size_t>(from * kRate), static_cast<size_t>((to - from) * kRate))) / inputRms;
@@ -162,11 +163,11 @@ const EffectCase kCases[] = {
      [](const std::string& n) {
        const auto r = RenderThrough(n, ClipOf(Sine(kTone, 2.0f, kRate), kRate), 2.0f);
        EXPECT_GT(FrequencyWobble(std::span(r.out).subspan(kSteady, kRate)), 4.0f);
-       ExpectTail(n, 0.03f);
+       ExpectTail(n, 0.02f);
      }},
     {"Cave",
      [](const std::string& n) {
-       ExpectTail(n, 0.05f);
+       ExpectTail(n, 0.02f);
        // A reverberation, not a discrete echo: no strong repeat in the tail.
        const auto r = RenderThrough(n, ClipOf(NoiseBurst(0.05f, 0.05f), kRate), 1.5f);
        EXPECT_LT(AutocorrelationPeak(r.out, kRate / 5, kRate * 6 / 10).second, 0.2f);
