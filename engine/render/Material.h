@@ -4,9 +4,9 @@
 //   "_Color"          main colour (multiplies the texture and vertex colours)
 //   "_MainTex"        main texture, with its offset and scale ("_MainTex" scrolling)
 //   "_EmissionColor"  added after lighting
-//   "_Cutoff"         alpha cutoff: fragments whose alpha is below it are discarded
-//                     (dissolves raise it from 0 to 1); used when alphaTest is on or the
-//                     mode is Cutout
+//   "_Cutoff"         in Cutout mode, fragments whose alpha is below it are discarded;
+//                     with alphaTest on (a dissolving body) it is the dissolve threshold
+//                     over a fixed surface noise: 0 shows all, 1 removes all
 //   "_Glossiness"     strength of the sun's highlight, 0..1
 // Other names are stored and can be read back; the shader ignores them.
 #include <map>
@@ -85,7 +85,7 @@ class Material : public MaterialProperties {
   bool lit = true;
   // Fogged with the scene's fog settings.
   bool fog = true;
-  // Discard below "_Cutoff" even when not in Cutout mode (dissolving opaque bodies).
+  // Dissolve by "_Cutoff" (see above); bodies that can dissolve switch it on.
   bool alphaTest = false;
   // Draw order among transparent materials: higher later (the usual queue numbers:
   // 2000 geometry, 2450 alpha test, 3000 transparent).
@@ -103,8 +103,8 @@ class Material : public MaterialProperties {
   Vector2 mainTextureScale() const { return GetTextureScale("_MainTex"); }
   void SetMainTextureScale(Vector2 s) { SetTextureScale("_MainTex", s); }
 
-  // Keywords are remembered for the game code that switches them; "_EMISSION" off
-  // makes the shader ignore "_EmissionColor".
+  // Keywords are remembered for the game code that switches them; the shader always
+  // adds "_EmissionColor" (black by default), so no keyword is needed for a glow.
   void EnableKeyword(const std::string& keyword);
   void DisableKeyword(const std::string& keyword);
   bool IsKeywordEnabled(const std::string& keyword) const;

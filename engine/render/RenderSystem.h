@@ -114,7 +114,6 @@ class RenderSystem final : public EngineSystem {
 
  private:
   void DrawFrame();
-  void PurgeDead();
 
   Engine& engine_;
   RenderSettings settings_;

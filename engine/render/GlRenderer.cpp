@@ -1,0 +1,881 @@
+#include "engine/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace engine {
+
+namespace {
+
+// Shaders stay inside what GLSL ES 3.00 accepts; only the first line differs.
+const char* kSceneVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uMainST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUV = aUV * uMainST.xy + uMainST.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kSceneFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uCutoff;
+uniform int uAlphaTest;
+uniform int uLit;
+uniform int uFog;
+uniform int uFogToBlack;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec4 uFogParams;
+uniform vec3 uFogColor;
+uniform float uGloss;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTex, vUV) * uColor * vColor;
+  if (uAlphaTest == 1 && c.a < uCutoff) discard;
+  if (uAlphaTest == 2) {
+    // Dissolve: a fixed noise over the surface against the rising threshold, so 0
+    // keeps everything and 1 removes everything.
+    vec3 cell = floor(vWorld * 24.0);
+    float noise = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    if (c.a * (noise * 0.998 + 0.001) < uCutoff) discard;
+  }
+  vec3 rgb = c.rgb;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 32.0) * uGloss * step(0.0001, ndl);
+    rgb = rgb * (uAmbient + uLightColor * ndl) + uLightColor * spec * 0.5;
+  }
+  rgb += uEmission;
+  if (uFog == 1) {
+    float d = length(uCamPos - vWorld);
+    float f = 1.0;
+    if (uFogParams.x < 0.5) {
+      f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.0001), 0.0, 1.0);
+    } else if (uFogParams.x < 1.5) {
+      f = exp(-uFogParams.w * d);
+    } else {
+      float e = uFogParams.w * d;
+      f = exp(-e * e);
+    }
+    rgb = mix(uFogToBlack == 1 ? vec3(0.0) : uFogColor, rgb, f);
+  }
+  fragColor = vec4(rgb, c.a);
+}
+)";
+
+const char* kSkyVs = R"(
+layout(location = 0) in vec3 aPos;
+out vec2 vNdc;
+void main() {
+  vNdc = aPos.xy;
+  gl_Position = vec4(aPos.xy, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform float uExponent;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+out vec4 fragColor;
+void main() {
+  vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+  float e = 1.0 / max(uExponent, 0.01);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(dir.y, e)) : mix(uHorizon, uBottom, pow(-dir.y, e));
+  if (uSunSize > 0.0) {
+    float d = dot(dir, uSunDir);
+    float inner = cos(uSunSize * 0.8), outer = cos(uSunSize);
+    c += uSunColor * smoothstep(outer, inner, d);
+    c += uSunColor * 0.25 * pow(max(d, 0.0), 64.0);
+  }
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kOverlayVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFs = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+
+struct Vertex {
+  float p[3], n[3], uv[2], c[4];
+};
+static_assert(sizeof(Vertex) == kFloatsPerVertex * sizeof(float));
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  uint64_t version = 0;
+  size_t vboBytes = 0, iboBytes = 0;
+  std::weak_ptr<Mesh> source;
+  bool used = false;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  uint64_t version = 0;
+  int width = 0, height = 0;
+  FilterMode filter = FilterMode::Bilinear;
+  WrapMode wrap = WrapMode::Clamp;
+  bool paramsSet = false;
+  std::weak_ptr<Texture2D> source;
+  bool used = false;
+};
+
+struct BakedMesh {
+  Mesh mesh;
+  std::vector<float> weights;
+  uint64_t sourceVersion = 0;
+  GpuMesh gpu;
+  bool used = false;
+};
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  GLint Loc(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    GLint l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+GLuint Compile(GLenum type, const std::string& src, std::string* error) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader compile failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+bool Link(Program& prog, const std::string& header, const char* vs, const char* fs, std::string* error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
+  if (!v) return false;
+  GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return false;
+  }
+  prog.id = glCreateProgram();
+  glAttachShader(prog.id, v);
+  glAttachShader(prog.id, f);
+  glLinkProgram(prog.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(prog.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(prog.id, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    glDeleteProgram(prog.id);
+    prog.id = 0;
+    return false;
+  }
+  return true;
+}
+
+void SetupVertexLayout() {
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, p)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, n)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, c)));
+}
+
+void FillVertices(const Mesh& m, const std::vector<Vector3>* positions, const std::vector<Vector3>* normals,
+                  std::vector<Vertex>& out) {
+  const auto& pos = positions ? *positions : m.vertices;
+  const auto& nor = normals ? *normals : m.normals;
+  out.resize(pos.size());
+  for (size_t i = 0; i < pos.size(); ++i) {
+    Vertex& v = out[i];
+    v.p[0] = pos[i].x, v.p[1] = pos[i].y, v.p[2] = pos[i].z;
+    Vector3 n = i < nor.size() ? nor[i] : Vector3::up();
+    v.n[0] = n.x, v.n[1] = n.y, v.n[2] = n.z;
+    Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2{0, 0};
+    v.uv[0] = uv.x, v.uv[1] = uv.y;
+    Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+    v.c[0] = c.r, v.c[1] = c.g, v.c[2] = c.b, v.c[3] = c.a;
+  }
+}
+
+void UploadMesh(GpuMesh& g, const Mesh& m, const std::vector<Vector3>* positions, const std::vector<Vector3>* normals) {
+  static thread_local std::vector<Vertex> scratch;
+  FillVertices(m, positions, normals, scratch);
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    SetupVertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  } else {
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  }
+  GLenum usage = m.isDynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+  size_t vb = scratch.size() * sizeof(Vertex), ib = m.indices.size() * sizeof(uint32_t);
+  if (vb > g.vboBytes || !m.isDynamic) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vb), scratch.data(), usage);
+    g.vboBytes = vb;
+  } else {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), scratch.data());
+  }
+  if (ib > g.iboBytes || !m.isDynamic) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), m.indices.data(), usage);
+    g.iboBytes = ib;
+  } else {
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), m.indices.data());
+  }
+  g.version = m.version();
+}
+
+void FreeMesh(GpuMesh& g) {
+  if (g.vao) glDeleteVertexArrays(1, &g.vao);
+  if (g.vbo) glDeleteBuffers(1, &g.vbo);
+  if (g.ibo) glDeleteBuffers(1, &g.ibo);
+  g = GpuMesh{};
+}
+
+std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
+  Matrix4x4 it = model.inverse().transpose();
+  return {it.at(0, 0), it.at(1, 0), it.at(2, 0), it.at(0, 1), it.at(1, 1), it.at(2, 1),
+          it.at(0, 2), it.at(1, 2), it.at(2, 2)};
+}
+
+class GlRendererImpl final : public GlRenderer {
+ public:
+  bool Init(std::string* error) {
+    es_ = !epoxy_is_desktop_gl();
+    int version = epoxy_gl_version();
+    if ((!es_ && version < 33) || (es_ && version < 30)) {
+      if (error) *error = "OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                          " is too old (3.3 core or ES 3.0 needed)";
+      return false;
+    }
+    std::string header = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    if (!Link(scene_, header, kSceneVs, kSceneFs, error)) return false;
+    if (!Link(sky_, header, kSkyVs, kSkyFs, error)) return false;
+    if (!Link(overlay_, header, kOverlayVs, kOverlayFs, error)) return false;
+
+    // Shared streaming buffers for the sky triangle, particles and overlay quads.
+    glGenVertexArrays(1, &streamVao_);
+    glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &streamIbo_);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    SetupVertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+      if (error) *error = "GL error " + std::to_string(e) + " while setting up";
+      return false;
+    }
+    return true;
+  }
+
+  ~GlRendererImpl() override {
+    for (auto& [k, g] : meshes_) FreeMesh(g);
+    for (auto& [k, b] : baked_) FreeMesh(b.gpu);
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& t : targets_) FreeTarget(t);
+    if (white_) glDeleteTextures(1, &white_);
+    if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
+    if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+    if (streamIbo_) glDeleteBuffers(1, &streamIbo_);
+    for (Program* p : {&scene_, &sky_, &overlay_})
+      if (p->id) glDeleteProgram(p->id);
+  }
+
+  void BeginFrame(unsigned, int, int) override {
+    glFrontFace(GL_CW);  // our meshes wind clockwise seen from the front
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  void EndFrame() override {
+    // Drop GPU copies whose source is gone; unused-but-alive ones stay cached.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (it->second.source.expired()) {
+        FreeMesh(it->second);
+        it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (it->second.source.expired()) {
+        glDeleteTextures(1, &it->second.id);
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = baked_.begin(); it != baked_.end();) {
+      if (!it->second.used) {
+        FreeMesh(it->second.gpu);
+        it = baked_.erase(it);
+      } else {
+        it->second.used = false;
+        ++it;
+      }
+    }
+  }
+
+  void ClearScreen(unsigned fbo, int w, int h, Color c) override {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(c.r, c.g, c.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  void RenderCamera(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs, unsigned fbo,
+                    int w, int h, FrameStats& stats) override {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    Rect pr = cam.pixelRect();
+    int vx = static_cast<int>(std::lround(pr.x)), vy = static_cast<int>(std::lround(pr.y));
+    int vw = static_cast<int>(std::lround(pr.width)), vh = static_cast<int>(std::lround(pr.height));
+    (void)w;
+    (void)h;
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    const RenderSettings& s = rs.settings();
+    Matrix4x4 view = cam.worldToCameraMatrix();
+    Matrix4x4 proj = cam.projectionMatrix();
+    Matrix4x4 viewProj = proj * view;
+    Vector3 camPos = cam.transform()->position();
+    Light* sun = rs.sun();
+    Vector3 lightDir = sun ? sun->direction().normalized() : Vector3{0.3f, -0.8f, 0.5f}.normalized();
+    Color lightColor = sun ? sun->color * sun->intensity : Color::black();
+
+    switch (cam.clearFlags) {
+      case CameraClearFlags::SolidColor: {
+        Color c = cam.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      }
+      case CameraClearFlags::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawSky(viewProj.inverse(), camPos, s, -lightDir, sun ? lightColor * s.sunIntensity : Color::black());
+        break;
+      case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case CameraClearFlags::Nothing: break;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(scene_.id);
+    glUniformMatrix4fv(scene_.Loc("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniform3f(scene_.Loc("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(scene_.Loc("uLightColor"), lightColor.r, lightColor.g, lightColor.b);
+    Color amb = s.ambientLight * s.ambientIntensity;
+    glUniform3f(scene_.Loc("uAmbient"), amb.r, amb.g, amb.b);
+    glUniform3f(scene_.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+    float mode = s.fogMode == FogMode::Linear ? 0.0f : (s.fogMode == FogMode::Exponential ? 1.0f : 2.0f);
+    glUniform4f(scene_.Loc("uFogParams"), mode, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
+    glUniform3f(scene_.Loc("uFogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    glUniform1i(scene_.Loc("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    blend_ = -1;
+    cull_ = -1;
+    depthWrite_ = -1;
+
+    Vector3 camRight = cam.transform()->right(), camUp = cam.transform()->up();
+    for (const DrawItem& it : items) {
+      const Renderer* r = it.renderer;
+      const auto& mats = r->sharedMaterials();
+      const Material* mat = mats.empty() ? &defaultMaterial_ : mats[it.materialIndex].get();
+      if (!mat) mat = &defaultMaterial_;
+      ApplyMaterial(*mat, r->propertyBlock(), s.fog);
+      if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) {
+        DrawParticles(*ps, camRight, camUp, stats);
+        continue;
+      }
+      auto* mr = static_cast<const MeshRenderer*>(r);
+      MeshPtr mesh = mr->mesh();
+      if (!mesh) continue;
+      GpuMesh* g = MeshFor(*mr, mesh);
+      if (!g) continue;
+      SubMesh sm = mesh->GetSubMesh(it.subMesh);
+      if (sm.indexCount == 0) continue;
+      const Matrix4x4& model = r->transform()->localToWorldMatrix();
+      glUniformMatrix4fv(scene_.Loc("uModel"), 1, GL_FALSE, model.m);
+      auto nm = NormalMatrix(model);
+      glUniformMatrix3fv(scene_.Loc("uNormalMat"), 1, GL_FALSE, nm.data());
+      // A mirrored transform (negative scale) flips the winding.
+      float det = model.at(0, 0) * (model.at(1, 1) * model.at(2, 2) - model.at(1, 2) * model.at(2, 1)) -
+                  model.at(0, 1) * (model.at(1, 0) * model.at(2, 2) - model.at(1, 2) * model.at(2, 0)) +
+                  model.at(0, 2) * (model.at(1, 0) * model.at(2, 1) - model.at(1, 1) * model.at(2, 0));
+      glFrontFace(det < 0 ? GL_CCW : GL_CW);
+      glBindVertexArray(g->vao);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
+      ++stats.drawCalls;
+      stats.triangles += static_cast<int>(sm.indexCount / 3);
+    }
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  TexturePtr RenderCameraOffscreen(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs,
+                                   int w, int h, TexturePtr reuse) override {
+    Target& t = TargetFor(w, h);
+    FrameStats ignored;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderCamera(cam, items, rs, t.fbo, w, h, ignored);
+    TexturePtr out = (reuse && reuse->width() == w && reuse->height() == h) ? reuse : nullptr;
+    out = ReadInto(t.fbo, w, h, out);
+    return out;
+  }
+
+  void DrawOverlay(const OverlayDrawList& list, unsigned fbo, int w, int h, FrameStats& stats) override {
+    if (list.quads.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(overlay_.id);
+    glUniform2f(overlay_.Loc("uScreen"), static_cast<float>(w), static_cast<float>(h));
+    glUniform1i(overlay_.Loc("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+
+    // Consecutive quads with the same texture and clip go out as one draw.
+    size_t i = 0;
+    while (i < list.quads.size()) {
+      const OverlayQuad& first = list.quads[i];
+      size_t j = i;
+      verts_.clear();
+      idx_.clear();
+      while (j < list.quads.size() && list.quads[j].texture == first.texture && list.quads[j].clip == first.clip) {
+        AppendOverlayQuad(list.quads[j]);
+        ++j;
+      }
+      bool clip = first.clip.width > 0 && first.clip.height > 0;
+      if (clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(std::floor(first.clip.x)), static_cast<GLint>(std::floor(first.clip.y)),
+                  static_cast<GLsizei>(std::ceil(first.clip.width)), static_cast<GLsizei>(std::ceil(first.clip.height)));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      BindTexture(first.texture);
+      StreamAndDraw();
+      ++stats.drawCalls;
+      i = j;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+  }
+
+  TexturePtr ReadPixels(unsigned fbo, int w, int h) override { return ReadInto(fbo, w, h, nullptr); }
+
+ private:
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+  };
+
+  void FreeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+  }
+
+  Target& TargetFor(int w, int h) {
+    for (auto& t : targets_)
+      if (t.w == w && t.h == h) return t;
+    // A few sizes at most (a minimap, a photograph); keep them small in number.
+    if (targets_.size() >= 4) {
+      FreeTarget(targets_.front());
+      targets_.erase(targets_.begin());
+    }
+    Target t;
+    t.w = w;
+    t.h = h;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("Renderer: offscreen target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+    targets_.push_back(t);
+    return targets_.back();
+  }
+
+  TexturePtr ReadInto(unsigned fbo, int w, int h, TexturePtr out) {
+    if (w <= 0 || h <= 0) return nullptr;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<Color32> px(static_cast<size_t>(w) * h);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // Blending writes partial alpha into the frame; a picture of the screen is opaque.
+    for (auto& c : px) c.a = 255;
+    if (!out) out = std::make_shared<Texture2D>(w, h);
+    out->SetPixels(std::move(px));
+    out->Apply();
+    return out;
+  }
+
+  void DrawSky(const Matrix4x4& invViewProj, const Vector3& camPos, const RenderSettings& s, const Vector3& sunDir,
+               const Color& sunColor) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky_.id);
+    glUniformMatrix4fv(sky_.Loc("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
+    glUniform3f(sky_.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+    glUniform3f(sky_.Loc("uTop"), s.skyTopColor.r, s.skyTopColor.g, s.skyTopColor.b);
+    glUniform3f(sky_.Loc("uHorizon"), s.skyHorizonColor.r, s.skyHorizonColor.g, s.skyHorizonColor.b);
+    glUniform3f(sky_.Loc("uBottom"), s.skyBottomColor.r, s.skyBottomColor.g, s.skyBottomColor.b);
+    glUniform1f(sky_.Loc("uExponent"), s.skyExponent);
+    glUniform3f(sky_.Loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(sky_.Loc("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+    glUniform1f(sky_.Loc("uSunSize"), s.sunSize);
+    verts_.clear();
+    idx_.clear();
+    // One triangle that covers the whole viewport.
+    for (auto [x, y] : {std::pair{-1.0f, -1.0f}, std::pair{3.0f, -1.0f}, std::pair{-1.0f, 3.0f}}) {
+      Vertex v{};
+      v.p[0] = x;
+      v.p[1] = y;
+      verts_.push_back(v);
+    }
+    idx_ = {0, 1, 2};
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    StreamAndDraw();
+    glDepthMask(GL_TRUE);
+  }
+
+  void StreamAndDraw() {
+    if (idx_.empty()) return;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx_.size() * sizeof(uint32_t)), idx_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx_.size()), GL_UNSIGNED_INT, nullptr);
+  }
+
+  void AppendOverlayQuad(const OverlayQuad& q) {
+    Vector2 c = q.rect.center();
+    float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
+    float a = -q.rotationDegrees * Mathf::Deg2Rad;  // clockwise on a y-up screen
+    float ca = std::cos(a), sa = std::sin(a);
+    const Vector2 corners[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    const Vector2 uvs[4] = {{q.uv.x, q.uv.y}, {q.uv.x + q.uv.width, q.uv.y}, {q.uv.x + q.uv.width, q.uv.y + q.uv.height},
+                            {q.uv.x, q.uv.y + q.uv.height}};
+    uint32_t base = static_cast<uint32_t>(verts_.size());
+    for (int k = 0; k < 4; ++k) {
+      Vertex v{};
+      v.p[0] = c.x + corners[k].x * ca - corners[k].y * sa;
+      v.p[1] = c.y + corners[k].x * sa + corners[k].y * ca;
+      v.uv[0] = uvs[k].x;
+      v.uv[1] = uvs[k].y;
+      v.c[0] = q.color.r, v.c[1] = q.color.g, v.c[2] = q.color.b, v.c[3] = q.color.a;
+      verts_.push_back(v);
+    }
+    idx_.insert(idx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+
+  void DrawParticles(const ParticleSystem& ps, const Vector3& right, const Vector3& up, FrameStats& stats) {
+    if (ps.particleCount() == 0) return;
+    verts_.clear();
+    idx_.clear();
+    for (const Particle& p : ps.particles()) {
+      float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+      Color col = p.color * Color::Lerp(Color::white(), ps.endColor, t);
+      if (ps.fadeOut > 0 && t > 1 - ps.fadeOut) col.a *= std::clamp((1 - t) / ps.fadeOut, 0.0f, 1.0f);
+      float size = p.size * (1 + (ps.endSizeScale - 1) * t) * 0.5f;
+      float a = p.rotation * Mathf::Deg2Rad, ca = std::cos(a), sa = std::sin(a);
+      Vector3 r = (right * ca + up * sa) * size, u = (up * ca - right * sa) * size;
+      Vector3 pos = ps.WorldPosition(p);
+      const Vector3 corners[4] = {pos - r - u, pos + r - u, pos + r + u, pos - r + u};
+      const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      uint32_t base = static_cast<uint32_t>(verts_.size());
+      for (int k = 0; k < 4; ++k) {
+        Vertex v{};
+        v.p[0] = corners[k].x, v.p[1] = corners[k].y, v.p[2] = corners[k].z;
+        v.n[1] = 1;
+        v.uv[0] = uvs[k][0], v.uv[1] = uvs[k][1];
+        v.c[0] = col.r, v.c[1] = col.g, v.c[2] = col.b, v.c[3] = col.a;
+        verts_.push_back(v);
+      }
+      idx_.insert(idx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    Matrix4x4 id;
+    glUniformMatrix4fv(scene_.Loc("uModel"), 1, GL_FALSE, id.m);
+    const float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix3fv(scene_.Loc("uNormalMat"), 1, GL_FALSE, nm);
+    glDisable(GL_CULL_FACE);
+    cull_ = -1;
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    StreamAndDraw();
+    ++stats.drawCalls;
+    stats.triangles += ps.particleCount() * 2;
+  }
+
+  void ApplyMaterial(const Material& m, const MaterialPropertyBlock& block, bool sceneFog) {
+    auto color = [&](const char* n, Color def) {
+      if (block.HasColor(n)) return block.GetColor(n);
+      return m.HasColor(n) ? m.GetColor(n) : def;
+    };
+    auto number = [&](const char* n, float def) {
+      if (block.HasFloat(n)) return block.GetFloat(n);
+      return m.HasFloat(n) ? m.GetFloat(n) : def;
+    };
+    TexturePtr tex = block.HasTexture("_MainTex") ? block.GetTexture("_MainTex") : m.mainTexture();
+    Vector2 off = block.HasTextureTransform("_MainTex") ? block.GetTextureOffset("_MainTex") : m.mainTextureOffset();
+    Vector2 sc = block.HasTextureTransform("_MainTex") ? block.GetTextureScale("_MainTex") : m.mainTextureScale();
+    Color c = color("_Color", Color::white());
+    Color e = color("_EmissionColor", Color::black());
+    glUniform4f(scene_.Loc("uColor"), c.r, c.g, c.b, c.a);
+    glUniform3f(scene_.Loc("uEmission"), e.r, e.g, e.b);
+    glUniform4f(scene_.Loc("uMainST"), sc.x, sc.y, off.x, off.y);
+    int alphaTest = m.renderMode == RenderMode::Cutout ? 1 : (m.alphaTest ? 2 : 0);
+    glUniform1i(scene_.Loc("uAlphaTest"), alphaTest);
+    glUniform1f(scene_.Loc("uCutoff"), number("_Cutoff", 0.5f));
+    glUniform1i(scene_.Loc("uLit"), m.lit ? 1 : 0);
+    glUniform1i(scene_.Loc("uFog"), sceneFog && m.fog ? 1 : 0);
+    glUniform1i(scene_.Loc("uFogToBlack"), m.renderMode == RenderMode::Additive ? 1 : 0);
+    glUniform1f(scene_.Loc("uGloss"), number("_Glossiness", 0.2f));
+    BindTexture(tex);
+
+    int blend = m.renderMode == RenderMode::Transparent ? 1 : (m.renderMode == RenderMode::Additive ? 2 : 0);
+    if (blend != blend_) {
+      if (blend == 0) glDisable(GL_BLEND);
+      else glEnable(GL_BLEND);
+      if (blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      if (blend == 2) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      blend_ = blend;
+    }
+    int depthWrite = blend == 0 ? 1 : 0;
+    if (depthWrite != depthWrite_) {
+      glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+      depthWrite_ = depthWrite;
+    }
+    int cull = static_cast<int>(m.cull);
+    if (cull != cull_) {
+      if (m.cull == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(m.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+      }
+      cull_ = cull;
+    }
+  }
+
+  void BindTexture(const TexturePtr& tex) {
+    if (!tex || tex->width() <= 0 || tex->height() <= 0 ||
+        tex->pixels().size() != static_cast<size_t>(tex->width()) * tex->height()) {
+      glBindTexture(GL_TEXTURE_2D, white_);
+      return;
+    }
+    GpuTexture& g = textures_[tex.get()];
+    if (g.id && g.source.lock() != tex) {
+      // The address now belongs to another picture.
+      glDeleteTextures(1, &g.id);
+      g = GpuTexture{};
+    }
+    if (!g.id) {
+      glGenTextures(1, &g.id);
+      g.source = tex;
+    }
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    if (g.version != tex->version() || g.width != tex->width() || g.height != tex->height()) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      if (g.width == tex->width() && g.height == tex->height() && g.version != 0) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width(), tex->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        tex->pixels().data());
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->pixels().data());
+      }
+      bool mip = tex->filterMode == FilterMode::Bilinear;
+      if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+      g.version = tex->version();
+      g.width = tex->width();
+      g.height = tex->height();
+    }
+    if (!g.paramsSet || g.filter != tex->filterMode || g.wrap != tex->wrapMode) {
+      bool lin = tex->filterMode == FilterMode::Bilinear;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, lin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, lin ? GL_LINEAR : GL_NEAREST);
+      GLint wrap = tex->wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+      g.filter = tex->filterMode;
+      g.wrap = tex->wrapMode;
+      g.paramsSet = true;
+    }
+  }
+
+  GpuMesh* MeshFor(const MeshRenderer& r, const MeshPtr& mesh) {
+    if (r.HasActiveBlendShapes() && mesh->blendShapeCount() > 0) {
+      BakedMesh& b = baked_[&r];
+      b.used = true;
+      if (!b.gpu.vao || b.weights != r.blendShapeWeights() || b.sourceVersion != mesh->version()) {
+        b.mesh.uv = mesh->uv;
+        b.mesh.colors = mesh->colors;
+        b.mesh.indices = mesh->indices;
+        b.mesh.isDynamic = true;
+        r.BakeBlendShapes(b.mesh);
+        UploadMesh(b.gpu, b.mesh, nullptr, nullptr);
+        b.weights = r.blendShapeWeights();
+        b.sourceVersion = mesh->version();
+      }
+      return &b.gpu;
+    }
+    GpuMesh& g = meshes_[mesh.get()];
+    if (g.vao && g.source.lock() != mesh) FreeMesh(g);
+    if (!g.vao || g.version != mesh->version()) {
+      g.source = mesh;
+      UploadMesh(g, *mesh, nullptr, nullptr);
+    }
+    return &g;
+  }
+
+  bool es_ = false;
+  Program scene_, sky_, overlay_;
+  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, white_ = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture2D*, GpuTexture> textures_;
+  std::unordered_map<const MeshRenderer*, BakedMesh> baked_;
+  std::vector<Target> targets_;
+  std::vector<Vertex> verts_;
+  std::vector<uint32_t> idx_;
+  Material defaultMaterial_{"Default-Material"};
+  int blend_ = -1, cull_ = -1, depthWrite_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
+  auto r = std::make_unique<GlRendererImpl>();
+  if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+Renderer::~Renderer() {
+  if (system_) system_->Unregister(this);
+}
+
+void Renderer::SetSharedMaterials(std::vector<MaterialPtr> m) {
+  materials_ = std::move(m);
+  owned_.assign(materials_.size(), false);
+}
+
+void Renderer::SetSharedMaterial(MaterialPtr m) {
+  if (materials_.empty()) {
+    materials_.push_back(std::move(m));
+    owned_.push_back(false);
+  } else {
+    materials_[0] = std::move(m);
+    owned_[0] = false;
+  }
+}
+
+MaterialPtr Renderer::material() {
+  if (materials_.empty()) {
+    materials_.push_back(Material::Create("Default-Material"));
+    owned_.push_back(true);
+  }
+  if (!owned_[0]) {
+    materials_[0] = materials_[0] ? materials_[0]->Clone() : Material::Create("Default-Material");
+    owned_[0] = true;
+  }
+  return materials_[0];
+}
+
+const std::vector<MaterialPtr>& Renderer::materials() {
+  for (size_t i = 0; i < materials_.size(); ++i) {
+    if (!owned_[i]) {
+      materials_[i] = materials_[i] ? materials_[i]->Clone() : Material::Create("Default-Material");
+      owned_[i] = true;
+    }
+  }
+  return materials_;
+}
+
+void Renderer::OnEnable() {
+  if (system_) return;
+  system_ = &gameObject()->engine().System<RenderSystem>();
+  system_->Register(this);
+}
+
+void Renderer::OnDisable() {
+  if (system_) system_->Unregister(this);
+  system_ = nullptr;
+  // A switched-off renderer is out of view; its behaviours are switching off too, so
+  // they get no message.
+  visible_ = false;
+}
+
+void Renderer::SetVisibleThisFrame(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  if (gameObject()) gameObject()->SendMessage(visible ? "OnBecameVisible" : "OnBecameInvisible");
+}
+
+MeshPtr MeshRenderer::mesh() const {
+  if (!filter_ || filter_->IsDestroyRequested() || filter_->gameObject() != gameObject())
+    filter_ = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
+  return filter_ ? filter_->mesh : nullptr;
+}
+
+Bounds MeshRenderer::localBounds() const {
+  MeshPtr m = mesh();
+  return m ? m->bounds() : Bounds{};
+}
+
+Bounds MeshRenderer::bounds() const {
+  Bounds local = localBounds();
+  Transform* t = transform();
+  if (!t) return local;
+  return local.Transformed(t->localToWorldMatrix());
+}
+
+float MeshRenderer::GetBlendShapeWeight(int index) const {
+  if (index < 0 || index >= static_cast<int>(weights_.size())) return 0;
+  return weights_[index];
+}
+
+void MeshRenderer::SetBlendShapeWeight(int index, float weight) {
+  MeshPtr m = mesh();
+  if (!m || index < 0 || index >= m->blendShapeCount()) {
+    Log::Error("SetBlendShapeWeight: '" + (gameObject() ? gameObject()->name() : std::string("?")) +
+                     "' has no blend shape " + std::to_string(index));
+    return;
+  }
+  if (static_cast<int>(weights_.size()) < m->blendShapeCount()) weights_.resize(m->blendShapeCount(), 0.0f);
+  weights_[index] = weight;
+}
+
+float MeshRenderer::GetBlendShapeWeight(const std::string& shapeName) const {
+  MeshPtr m = mesh();
+  return m ? GetBlendShapeWeight(m->GetBlendShapeIndex(shapeName)) : 0.0f;
+}
+
+void MeshRenderer::SetBlendShapeWeight(const std::string& shapeName, float weight) {
+  MeshPtr m = mesh();
+  SetBlendShapeWeight(m ? m->GetBlendShapeIndex(shapeName) : -1, weight);
+}
+
+bool MeshRenderer::HasActiveBlendShapes() const {
+  for (float w : weights_)
+    if (w != 0) return true;
+  return false;
+}
+
+void MeshRenderer::BakeBlendShapes(Mesh& out) const {
+  MeshPtr m = mesh();
+  if (!m) return;
+  out.vertices = m->vertices;
+  out.normals = m->normals;
+  size_t n = out.vertices.size();
+  for (size_t s = 0; s < weights_.size() && s < m->blendShapes.size(); ++s) {
+    float w = weights_[s] / 100.0f;
+    if (w == 0) continue;
+    const BlendShape& b = m->blendShapes[s];
+    for (size_t i = 0; i < n && i < b.deltaVertices.size(); ++i) out.vertices[i] += b.deltaVertices[i] * w;
+    if (!out.normals.empty())
+      for (size_t i = 0; i < n && i < b.deltaNormals.size(); ++i) out.normals[i] += b.deltaNormals[i] * w;
+  }
+  for (auto& v : out.normals)
+    if (v.sqrMagnitude() > 0) v = v.normalized();
+  out.MarkModified();
+}
+
+GameObject* CreatePrimitive(PrimitiveType type, const std::string& name, Transform* parent, Color color) {
+  MeshPtr mesh;
+  const char* defaultName = "Cube";
+  switch (type) {
+    case PrimitiveType::Sphere: mesh = Mesh::CreateSphere(); defaultName = "Sphere"; break;
+    case PrimitiveType::Capsule: mesh = Mesh::CreateCapsule(); defaultName = "Capsule"; break;
+    case PrimitiveType::Cylinder: mesh = Mesh::CreateCylinder(0.5f, 2.0f); defaultName = "Cylinder"; break;
+    case PrimitiveType::Cube: mesh = Mesh::CreateBox(); defaultName = "Cube"; break;
+    case PrimitiveType::Plane: mesh = Mesh::CreatePlane(); defaultName = "Plane"; break;
+    case PrimitiveType::Quad: mesh = Mesh::CreateQuad(); defaultName = "Quad"; break;
+  }
+  GameObject* go = GameObject::Create(name.empty() ? defaultName : name, parent);
+  go->AddComponent<MeshFilter>(mesh);
+  go->AddComponent<MeshRenderer>(Material::Create(std::string(defaultName) + "-Material", color));
+  return go;
+}
+
+}  // namespace engine

@@ -1,0 +1,355 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/PngCodec.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace engine {
+
+namespace {
+template <class T>
+void EraseValue(std::vector<T*>& v, T* x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it != v.end()) v.erase(it);
+}
+}  // namespace
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+
+RenderSystem::~RenderSystem() {
+  // GL objects go before their context.
+  if (gl_ && context_) context_->MakeCurrent();
+  gl_.reset();
+  context_.reset();
+}
+
+void RenderSystem::AttachContext(std::shared_ptr<GraphicsContext> context) {
+  if (gl_ && context_) context_->MakeCurrent();
+  gl_.reset();
+  context_ = std::move(context);
+  if (!context_) return;
+  if (!context_->MakeCurrent()) {
+    Log::Error("Renderer: could not make the graphics context current");
+    context_.reset();
+    return;
+  }
+  std::string error;
+  gl_ = GlRenderer::Create(&error);
+  if (!gl_) {
+    Log::Error("Renderer: " + error);
+    context_.reset();
+  }
+}
+
+bool RenderSystem::EnableOffscreen(int width, int height) {
+  std::string error;
+  auto ctx = CreateOffscreenContext(width, height, &error);
+  if (!ctx) {
+    Log::Error("Renderer: no offscreen rendering: " + error);
+    return false;
+  }
+  engine_.screen().width = width;
+  engine_.screen().height = height;
+  engine_.screen().safeArea = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  AttachContext(std::move(ctx));
+  return hasContext();
+}
+
+int RenderSystem::screenWidth() const { return context_ ? context_->width() : engine_.screen().width; }
+int RenderSystem::screenHeight() const { return context_ ? context_->height() : engine_.screen().height; }
+
+void RenderSystem::AddOverlayProducer(OverlayProducer* p) {
+  if (p && std::find(producers_.begin(), producers_.end(), p) == producers_.end()) producers_.push_back(p);
+}
+void RenderSystem::RemoveOverlayProducer(OverlayProducer* p) { EraseValue(producers_, p); }
+
+const OverlayDrawList& RenderSystem::BuildOverlay(int w, int h) {
+  overlay_.Clear();
+  auto producers = producers_;
+  std::stable_sort(producers.begin(), producers.end(),
+                   [](OverlayProducer* a, OverlayProducer* b) { return a->OverlayOrder() < b->OverlayOrder(); });
+  for (OverlayProducer* p : producers) p->FillOverlay(overlay_, w, h);
+  return overlay_;
+}
+
+void RenderSystem::Register(Renderer* r) {
+  if (std::find(renderers_.begin(), renderers_.end(), r) != renderers_.end()) return;
+  renderers_.push_back(r);
+  if (auto* ps = dynamic_cast<ParticleSystem*>(r)) particles_.push_back(ps);
+}
+void RenderSystem::Unregister(Renderer* r) {
+  EraseValue(renderers_, r);
+  if (auto* ps = dynamic_cast<ParticleSystem*>(r)) EraseValue(particles_, ps);
+}
+void RenderSystem::RegisterCamera(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+void RenderSystem::UnregisterCamera(Camera* c) { EraseValue(cameras_, c); }
+void RenderSystem::RegisterLight(Light* l) {
+  if (std::find(lights_.begin(), lights_.end(), l) == lights_.end()) lights_.push_back(l);
+}
+void RenderSystem::UnregisterLight(Light* l) { EraseValue(lights_, l); }
+
+std::vector<Camera*> RenderSystem::SortedCameras() const {
+  std::vector<Camera*> out;
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+Light* RenderSystem::sun() const {
+  if (settings_.sun && std::find(lights_.begin(), lights_.end(), settings_.sun) != lights_.end() &&
+      settings_.sun->isActiveAndEnabled())
+    return settings_.sun;
+  for (Light* l : lights_)
+    if (l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
+  return nullptr;
+}
+
+void RenderSystem::OnUpdate() {
+  float dt = engine_.time().deltaTime;
+  auto systems = particles_;
+  for (ParticleSystem* ps : systems) ps->Simulate(dt);
+}
+
+std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
+  std::vector<DrawItem> items;
+  items.reserve(renderers_.size());
+  Vector4 planes[6];
+  {
+    Matrix4x4 m = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    auto row = [&](int r) { return Vector4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s}; };
+    planes[0] = add(r3, r0, 1);
+    planes[1] = add(r3, r0, -1);
+    planes[2] = add(r3, r1, 1);
+    planes[3] = add(r3, r1, -1);
+    planes[4] = add(r3, r2, 1);
+    planes[5] = add(r3, r2, -1);
+  }
+  Vector3 camPos = camera.transform()->position();
+  Vector3 camFwd = camera.transform()->forward();
+  unsigned mask = static_cast<unsigned>(camera.cullingMask);
+  for (size_t i = 0; i < renderers_.size(); ++i) {
+    Renderer* r = renderers_[i];
+    GameObject* go = r->gameObject();
+    if (!go || !((mask >> (go->layer() & 31)) & 1u)) continue;
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    auto* ps = mr ? nullptr : dynamic_cast<ParticleSystem*>(r);
+    if (ps && ps->particleCount() == 0) continue;
+    MeshPtr mesh = mr ? mr->mesh() : nullptr;
+    if (mr && (!mesh || mesh->indices.empty())) continue;
+    Bounds b = r->bounds();
+    bool inside = true;
+    for (const Vector4& p : planes) {
+      float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+      float e = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+      if (d + e < 0) {
+        inside = false;
+        break;
+      }
+    }
+    if (!inside) continue;
+    if (i < seen_.size()) seen_[i] = 1;
+    // Depth along the view axis sorts better than the straight distance for big
+    // flat things (ground, water) seen from above.
+    float dist = Vector3::Dot(b.center - camPos, camFwd);
+    const auto& mats = r->sharedMaterials();
+    int subCount = mr ? mesh->subMeshCount() : 1;
+    for (int s = 0; s < subCount; ++s) {
+      if (!mats.empty() && s >= static_cast<int>(mats.size())) break;  // no material: not drawn
+      const Material* mat = mats.empty() ? nullptr : mats[s].get();
+      DrawItem it;
+      it.renderer = r;
+      it.subMesh = s;
+      it.materialIndex = s;
+      it.queue = mat ? mat->renderQueue() : 2000;
+      it.distance = dist;
+      items.push_back(it);
+    }
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    bool transparent = a.queue >= 2500;
+    if (transparent) {
+      if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+      return a.distance > b.distance;
+    }
+    return a.distance < b.distance;
+  });
+  return items;
+}
+
+void RenderSystem::UpdateVisibility() {
+  seen_.assign(renderers_.size(), 0);
+  stats_ = FrameStats{};
+  auto cams = SortedCameras();
+  for (Camera* c : cams) {
+    (void)BuildDrawList(*c);
+    ++stats_.cameras;
+  }
+  // Notifications may switch renderers on or off, so work on a copy.
+  auto list = renderers_;
+  auto seen = seen_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (seen[i]) ++stats_.visibleRenderers;
+    else ++stats_.culledRenderers;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (std::find(renderers_.begin(), renderers_.end(), list[i]) == renderers_.end()) continue;
+    list[i]->SetVisibleThisFrame(seen[i] != 0);
+  }
+}
+
+void RenderSystem::OnRender() {
+  frameDrawn_ = false;
+  if (!gl_ || !context_) {
+    UpdateVisibility();
+    return;
+  }
+  DrawFrame();
+}
+
+void RenderSystem::DrawFrame() {
+  if (!context_->MakeCurrent()) {
+    Log::Error("Renderer: the graphics context was lost");
+    UpdateVisibility();
+    return;
+  }
+  seen_.assign(renderers_.size(), 0);
+  stats_ = FrameStats{};
+  stats_.drewToGpu = true;
+  int w = context_->width(), h = context_->height();
+  gl_->BeginFrame(context_->framebuffer(), w, h);
+  auto cams = SortedCameras();
+  bool anyScreenCamera = false;
+  // Cameras with their own target first, so the screen's cameras can show their pictures.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Camera* c : cams) {
+      bool toTexture = c->targetTexture != nullptr;
+      if ((pass == 0) != toTexture) continue;
+      auto items = BuildDrawList(*c);
+      ++stats_.cameras;
+      if (toTexture) {
+        c->targetTexture->texture = gl_->RenderCameraOffscreen(*c, items, *this, c->targetTexture->width(),
+                                                                c->targetTexture->height(), c->targetTexture->texture);
+      } else {
+        anyScreenCamera = true;
+        gl_->RenderCamera(*c, items, *this, context_->framebuffer(), w, h, stats_);
+      }
+    }
+  }
+  if (!anyScreenCamera) gl_->ClearScreen(context_->framebuffer(), w, h, Color::black());
+  BuildOverlay(w, h);
+  stats_.overlayQuads = static_cast<int>(overlay_.quads.size());
+  gl_->DrawOverlay(overlay_, context_->framebuffer(), w, h, stats_);
+  frameDrawn_ = true;
+
+  auto list = renderers_;
+  auto seen = seen_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (seen[i]) ++stats_.visibleRenderers;
+    else ++stats_.culledRenderers;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (std::find(renderers_.begin(), renderers_.end(), list[i]) == renderers_.end()) continue;
+    list[i]->SetVisibleThisFrame(seen[i] != 0);
+  }
+
+  if (!screenshotPaths_.empty() || !frameCallbacks_.empty()) {
+    TexturePtr frame = ReadPixels();
+    auto paths = std::move(screenshotPaths_);
+    screenshotPaths_.clear();
+    for (const auto& p : paths) {
+      std::string error;
+      if (!frame || !SaveTexturePng(*frame, p, &error)) Log::Error("Screenshot " + p + " failed: " + error);
+      else Log::Info("Screenshot written to " + p);
+    }
+    auto callbacks = std::move(frameCallbacks_);
+    frameCallbacks_.clear();
+    for (auto& cb : callbacks) cb(frame);
+  }
+  gl_->EndFrame();
+}
+
+void RenderSystem::OnEndOfFrame() {}
+
+TexturePtr RenderSystem::ReadPixels() {
+  if (!gl_ || !context_ || !context_->MakeCurrent()) return nullptr;
+  return gl_->ReadPixels(context_->framebuffer(), context_->width(), context_->height());
+}
+
+TexturePtr RenderSystem::RenderCameraToTexture(Camera& camera, int width, int height) {
+  if (!gl_ || !context_ || width <= 0 || height <= 0 || !context_->MakeCurrent()) return nullptr;
+  auto saved = camera.targetTexture;
+  camera.targetTexture = RenderTexture::Create(width, height);
+  auto items = BuildDrawList(camera);
+  TexturePtr out = gl_->RenderCameraOffscreen(camera, items, *this, width, height, nullptr);
+  camera.targetTexture = saved;
+  return out;
+}
+
+void RenderSystem::CaptureScreenshot(const std::string& path) {
+  if (!gl_) {
+    Log::Error("Screenshot " + path + ": no renderer attached (headless without offscreen rendering)");
+    return;
+  }
+  screenshotPaths_.push_back(path);
+}
+
+void RenderSystem::CaptureFrame(std::function<void(TexturePtr)> done) {
+  if (!gl_) {
+    if (done) done(nullptr);
+    return;
+  }
+  frameCallbacks_.push_back(std::move(done));
+}
+
+
+bool SaveTexturePng(const Texture2D& texture, const std::string& path, std::string* error) {
+  Image img;
+  img.width = texture.width();
+  img.height = texture.height();
+  img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+  const auto& px = texture.pixels();
+  // Textures keep the bottom row first; PNG rows run from the top.
+  for (int y = 0; y < img.height; ++y) {
+    const Color32* src = px.data() + static_cast<size_t>(img.height - 1 - y) * img.width;
+    uint8_t* dst = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
+    for (int x = 0; x < img.width; ++x) {
+      dst[x * 4 + 0] = src[x].r;
+      dst[x * 4 + 1] = src[x].g;
+      dst[x * 4 + 2] = src[x].b;
+      dst[x * 4 + 3] = src[x].a;
+    }
+  }
+  PngCodec codec;
+  return codec.EncodeFile(img, path, error);
+}
+
+TexturePtr LoadTexturePng(const std::string& path, std::string* error) {
+  PngCodec codec;
+  auto img = codec.DecodeFile(path, error);
+  if (!img) return nullptr;
+  auto tex = std::make_shared<Texture2D>(img->width, img->height);
+  std::vector<Color32> px(static_cast<size_t>(img->width) * img->height);
+  for (int y = 0; y < img->height; ++y) {
+    const uint8_t* src = img->rgba.data() + static_cast<size_t>(img->height - 1 - y) * img->width * 4;
+    for (int x = 0; x < img->width; ++x)
+      px[static_cast<size_t>(y) * img->width + x] = Color32{src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]};
+  }
+  tex->SetPixels(std::move(px));
+  tex->name = path;
+  return tex;
+}
+
+}  // namespace engine
