@@ -92,35 +92,50 @@ bool AudioVoice::RenderClip(const AudioClip& clip, double& position, bool loopin
   const float* data = clip.Data();
   const int64_t n = clip.samples();
   const int ch = clip.channels();
+  const double end = static_cast<double>(n);
   for (int f = 0; f < frames; ++f) {
-    if (position >= static_cast<double>(n)) {
+    if (position >= end) {
       if (!looping) return false;
-      position = std::fmod(position, static_cast<double>(n));
+      position = std::fmod(position, end);
     }
-    const int64_t i = static_cast<int64_t>(position);
-    const float t = static_cast<float>(position - static_cast<double>(i));
-    float* o = out + static_cast<size_t>(f) * outChannels;
     if (gain != 0.0f) {
+      const int64_t i = static_cast<int64_t>(position);
+      const float t = static_cast<float>(position - static_cast<double>(i));
       const bool inside = i >= 1 && i + 2 < n;
-      for (int oc = 0; oc < outChannels; ++oc) {
-        // Mono feeds every output channel; extra clip channels beyond the output are dropped.
-        const int c = ch == 1 ? 0 : std::min(oc, ch - 1);
+      float* o = out + static_cast<size_t>(f) * outChannels;
+      if (ch == 1) {
+        // Mono (every voice and most effects): interpolate once, feed every channel.
         float s;
         if (inside) {
-          const float* p = data + (i - 1) * ch + c;
-          s = Cubic(p[0], p[ch], p[2 * ch], p[3 * ch], t);
+          const float* p = data + (i - 1);
+          s = Cubic(p[0], p[1], p[2], p[3], t);
         } else {
-          s = Cubic(Fetch(data, n, ch, c, i - 1, looping), Fetch(data, n, ch, c, i, looping),
-                    Fetch(data, n, ch, c, i + 1, looping), Fetch(data, n, ch, c, i + 2, looping), t);
+          s = Cubic(Fetch(data, n, 1, 0, i - 1, looping), Fetch(data, n, 1, 0, i, looping),
+                    Fetch(data, n, 1, 0, i + 1, looping), Fetch(data, n, 1, 0, i + 2, looping), t);
         }
-        o[oc] += s * gain;
+        s *= gain;
+        for (int oc = 0; oc < outChannels; ++oc) o[oc] += s;
+      } else {
+        for (int oc = 0; oc < outChannels; ++oc) {
+          // Extra clip channels beyond the output are dropped; a narrower clip repeats its last.
+          const int c = std::min(oc, ch - 1);
+          float s;
+          if (inside) {
+            const float* p = data + (i - 1) * ch + c;
+            s = Cubic(p[0], p[ch], p[2 * ch], p[3 * ch], t);
+          } else {
+            s = Cubic(Fetch(data, n, ch, c, i - 1, looping), Fetch(data, n, ch, c, i, looping),
+                      Fetch(data, n, ch, c, i + 1, looping), Fetch(data, n, ch, c, i + 2, looping), t);
+          }
+          o[oc] += s * gain;
+        }
       }
     }
     position += step;
   }
-  if (position >= static_cast<double>(n)) {
+  if (position >= end) {
     if (!looping) return false;
-    position = std::fmod(position, static_cast<double>(n));
+    position = std::fmod(position, end);
   }
   return true;
 }

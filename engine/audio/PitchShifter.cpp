@@ -10,8 +10,10 @@ namespace engine {
 
 struct PitchShifter::Impl {
   soundtouch::SoundTouch st;
-  int channels = 0;
+  int channels = 0;     // of SoundTouch: always 1, see Prepare
+  int busChannels = 0;  // of the bus around it
   int sampleRate = 0;
+  std::vector<float> mono;
   size_t prefillFrames = 0;
   size_t maxQueuedFrames = 0;
   std::vector<float> receive;
@@ -43,7 +45,12 @@ void PitchShifter::SetSemitones(float semitones) {
 void PitchShifter::Prepare(int sampleRate, int channels, int maxFrames) {
   Impl& im = *impl_;
   im.st.clear();
-  im.channels = std::clamp(channels, 1, 8);
+  // Every sound the game plays is mono and nothing is panned, so the channels of a bus
+  // carry the same signal: shifting their mix once and copying it back costs half (or
+  // less) of shifting each, and SoundTouch is the dearest stage of the voices.
+  im.busChannels = std::clamp(channels, 1, 8);
+  im.channels = 1;
+  im.mono.assign(static_cast<size_t>(std::max(maxFrames, 1)), 0.0f);
   im.sampleRate = sampleRate;
   im.st.setSampleRate(static_cast<unsigned>(sampleRate));
   im.st.setChannels(static_cast<unsigned>(im.channels));
@@ -68,22 +75,35 @@ void PitchShifter::Prepare(int sampleRate, int channels, int maxFrames) {
 void PitchShifter::Process(float* data, int frames) {
   Impl& im = *impl_;
   if (im.channels == 0) return;
-  const size_t n = static_cast<size_t>(frames) * im.channels;
-  const bool silent = std::all_of(data, data + n, [](float x) { return x == 0.0f; });
+  const int bus = im.busChannels;
+  const size_t n = static_cast<size_t>(frames);
+  if (im.mono.size() < n) im.mono.resize(n);
+  float* mono = im.mono.data();
+  const float scale = 1.0f / static_cast<float>(bus);
+  bool silent = true;
+  for (size_t f = 0; f < n; ++f) {
+    float sum = 0;
+    for (int c = 0; c < bus; ++c) sum += data[f * bus + c];
+    mono[f] = sum * scale;
+    silent = silent && mono[f] == 0.0f;
+  }
   if (!(im.flushed && silent)) {
     im.flushed = false;
-    im.st.putSamples(data, static_cast<unsigned>(frames));
+    im.st.putSamples(mono, static_cast<unsigned>(frames));
     im.Drain();
   }
-  if (!im.primed && im.queue.size() >= im.prefillFrames * im.channels) im.primed = true;
+  if (!im.primed && im.queue.size() >= im.prefillFrames) im.primed = true;
   size_t out = 0;
   if (im.primed) {
     out = std::min(n, im.queue.size());
-    std::copy_n(im.queue.begin(), out, data);
+    std::copy_n(im.queue.begin(), out, mono);
     im.queue.erase(im.queue.begin(), im.queue.begin() + static_cast<std::ptrdiff_t>(out));
     if (im.queue.empty() && im.flushed) im.primed = false;
   }
-  std::fill(data + out, data + n, 0.0f);
+  std::fill(mono + out, mono + n, 0.0f);
+  for (size_t f = 0; f < n; ++f) {
+    for (int c = 0; c < bus; ++c) data[f * bus + c] = mono[f];
+  }
 }
 
 void PitchShifter::EndOfInput() {

@@ -9,7 +9,8 @@ namespace engine {
 /// Changes pitch without changing tempo (SoundTouch inside, tuned for speech:
 /// 40 ms sequences, 15 ms seek window, 8 ms overlap). As a streaming effect it delays
 /// its output by about a tenth of a second; at the end of an utterance the buffered
-/// audio is flushed out so the last syllable is not lost.
+/// audio is flushed out so the last syllable is not lost. On a bus of several channels
+/// it shifts their mix and writes it to each (the game's sounds are mono and unpanned).
 class PitchShifter : public AudioEffect {
  public:
   PitchShifter();

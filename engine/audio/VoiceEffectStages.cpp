@@ -19,14 +19,14 @@ void Filters::Process(float* data, int frames) {
 }
 
 void RingModulator::Process(float* data, int frames) {
-  const double step = kTwoPi * frequency / rate_;
+  osc_.SetFrequency(frequency, rate_);
   for (int f = 0; f < frames; ++f) {
-    const float carrier = static_cast<float>(std::sin(phase_));
-    phase_ += step;
-    if (phase_ > kTwoPi) phase_ -= kTwoPi;
+    const float carrier = static_cast<float>(osc_.Sin());
+    osc_.Advance();
     const float k = (1.0f - mix) + mix * carrier;
     for (int c = 0; c < channels_; ++c) data[f * channels_ + c] *= k;
   }
+  osc_.Renormalise();
 }
 
 void Comb::Prepare(int sampleRate, int channels, int) {
@@ -59,14 +59,14 @@ void Waveshaper::Process(float* data, int frames) {
 }
 
 void Tremolo::Process(float* data, int frames) {
-  const double step = kTwoPi * frequency / rate_;
+  osc_.SetFrequency(frequency, rate_);
   const float dep = std::clamp(depth, 0.0f, 1.0f);
   for (int f = 0; f < frames; ++f) {
-    const float k = 1.0f - dep * 0.5f * (1.0f + static_cast<float>(std::sin(phase_)));
-    phase_ += step;
-    if (phase_ > kTwoPi) phase_ -= kTwoPi;
+    const float k = 1.0f - dep * 0.5f * (1.0f + static_cast<float>(osc_.Sin()));
+    osc_.Advance();
     for (int c = 0; c < channels_; ++c) data[f * channels_ + c] *= k;
   }
+  osc_.Renormalise();
 }
 
 void ModulatedDelay::Prepare(int sampleRate, int channels, int) {
@@ -74,29 +74,28 @@ void ModulatedDelay::Prepare(int sampleRate, int channels, int) {
   channels_ = channels;
   lines_.assign(static_cast<size_t>(channels), DelayLine{});
   for (auto& l : lines_) l.Resize(sampleRate / 10 + 4);
-  phase_ = 0;
+  osc_.Reset();
 }
 
 void ModulatedDelay::Process(float* data, int frames) {
-  const double step = kTwoPi * rate / rate_;
+  osc_.SetFrequency(rate, rate_);
   const float maxDelay = static_cast<float>(rate_) / 10.0f;
   const float fb = std::clamp(feedback, -0.9f, 0.9f);
   for (int f = 0; f < frames; ++f) {
+    const float swing = static_cast<float>(osc_.Sin());
+    osc_.Advance();
     for (int c = 0; c < channels_; ++c) {
       // Channels swing in opposite phase for a wider, less static sound.
-      const double ph = phase_ + (c % 2) * std::numbers::pi;
       const float delay = std::clamp(
-          (baseDelaySeconds + depthSeconds * static_cast<float>(std::sin(ph))) * rate_, 1.0f,
-          maxDelay);
+          (baseDelaySeconds + depthSeconds * ((c % 2) ? -swing : swing)) * rate_, 1.0f, maxDelay);
       float& x = data[f * channels_ + c];
       DelayLine& line = lines_[static_cast<size_t>(c)];
       const float delayed = line.ReadFractional(delay);
       line.Write(x + fb * delayed);
       x = x * (1.0f - mix) + delayed * mix;
     }
-    phase_ += step;
-    if (phase_ > kTwoPi) phase_ -= kTwoPi;
   }
+  osc_.Renormalise();
 }
 
 void Echo::Prepare(int sampleRate, int channels, int) {

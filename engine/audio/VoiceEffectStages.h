@@ -13,6 +13,35 @@
 
 namespace engine::voice_detail {
 
+/// A sine and cosine by rotating a unit phasor: two multiplies a sample instead of a
+/// call to sin. Renormalised every block so rounding never lets it grow or fade.
+class SineOscillator {
+ public:
+  void Reset() {
+    c_ = 1.0;
+    s_ = 0.0;
+  }
+  void SetFrequency(double hz, double rate) {
+    const double w = 2.0 * 3.14159265358979323846 * hz / rate;
+    dc_ = std::cos(w);
+    ds_ = std::sin(w);
+  }
+  double Sin() const { return s_; }
+  void Advance() {
+    const double c = c_ * dc_ - s_ * ds_;
+    s_ = s_ * dc_ + c_ * ds_;
+    c_ = c;
+  }
+  void Renormalise() {
+    const double r = 1.0 / std::sqrt(c_ * c_ + s_ * s_);
+    c_ *= r;
+    s_ *= r;
+  }
+
+ private:
+  double c_ = 1.0, s_ = 0.0, dc_ = 1.0, ds_ = 0.0;
+};
+
 class Gain : public AudioEffect {
  public:
   float gain = 1.0f;
@@ -48,14 +77,14 @@ class RingModulator : public AudioEffect {
   void Prepare(int sampleRate, int channels, int) override {
     rate_ = static_cast<float>(sampleRate);
     channels_ = channels;
-    phase_ = 0;
+    osc_.Reset();
   }
   void Process(float* data, int frames) override;
 
  private:
   float rate_ = 48000;
   int channels_ = 1;
-  double phase_ = 0;
+  SineOscillator osc_;
 };
 
 /// A feedback comb: y = x + g * y[n - d], scaled back by (1 - g) so the level holds.
@@ -93,13 +122,14 @@ class Tremolo : public AudioEffect {
   void Prepare(int sampleRate, int channels, int) override {
     rate_ = static_cast<float>(sampleRate);
     channels_ = channels;
+    osc_.Reset();
   }
   void Process(float* data, int frames) override;
 
  private:
   float rate_ = 48000;
   int channels_ = 1;
-  double phase_ = 0;
+  SineOscillator osc_;
 };
 
 /// A delay modulated by a sine: vibrato with mix 1, chorus with a blend, flanger with
@@ -118,7 +148,7 @@ class ModulatedDelay : public AudioEffect {
  private:
   int rate_ = 48000;
   int channels_ = 1;
-  double phase_ = 0;
+  SineOscillator osc_;
   std::vector<DelayLine> lines_;
 };
 
