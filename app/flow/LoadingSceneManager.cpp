@@ -37,7 +37,6 @@ void LoadingSceneManager::Update() {
 }
 
 void LoadingSceneManager::LetIn() {
-  sceneLetIn_ = true;
   loading::LetSceneIn(_asyncOperation);
 }
 
@@ -60,16 +59,9 @@ Coroutine LoadingSceneManager::LoadAsynchronously() {
     if (MobileAdsManager::Instance->IsInterstitialReady()) {
       PlayerPrefsKey::LastLoadingAdsTime("");
       MobileAdsManager::Instance->InterstitialClosed.Add(this, &LoadingSceneManager::OnInterstitialClosed);
+      // An interstitial that said it was ready but fails to show still raises
+      // InterstitialClosed (the manager does that), so the handler always runs.
       MobileAdsManager::Instance->ShowInterstitialAds("");
-      // A network ad that said it was ready can still fail to show and then never
-      // closes; the game must not stay on the loading screen for good.
-      co_await loading::WaitForFullscreenAdToEnd();
-      if (!sceneLetIn_) {
-        if (MobileAdsManager::Instance)
-          MobileAdsManager::Instance->InterstitialClosed.Remove(this, &LoadingSceneManager::OnInterstitialClosed);
-        Log::Warning("Loading: the interstitial did not show; letting the scene in");
-        LetIn();
-      }
       co_return;
     }
     if (BrelkAdUIManager::Instance && BrelkAdUIManager::Instance->IsFullscreenAdReady()) {

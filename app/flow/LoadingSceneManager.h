@@ -36,6 +36,5 @@ class LoadingSceneManager : public engine::Behaviour {
  private:
   void SetFill(float value);
   float fill_ = 0;
-  bool sceneLetIn_ = false;
   void LetIn();
 };

@@ -11,6 +11,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/sdk/analytics/AnalyticsService.h"
+#include "tools/dino/GameWiring.h"
 #include "tools/dino/ScriptRunner.h"
 
 using namespace engine;
@@ -83,6 +84,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   setup.feedbackServer = options.feedbackServer;
   setup.denyMicrophone = options.denyMicrophone;
   ConfigureGame(engine, setup);
+  if (headless) PrepareHeadlessRendering(engine, options);
   RegisterGameScenes(engine);
 
   std::vector<std::string> entered;

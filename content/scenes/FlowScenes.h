@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+class Engine;
+}
+void RegisterFlowScenes(engine::Engine& engine);

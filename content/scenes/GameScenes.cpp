@@ -1,0 +1,26 @@
+#include "content/scenes/GameScenes.h"
+
+#include "content/scenes/FlowScenes.h"
+#include "content/scenes/Managers.h"
+#include "content/scenes/PlaceholderScenes.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Permission.h"
+
+using namespace engine;
+
+void ConfigureGame(Engine& engine, const GameSetup& setup) {
+  engine.System<GameConfig>().setup = setup;
+  if (setup.denyMicrophone) engine.System<PermissionSystem>().settings.denied.push_back(Permission::Microphone);
+  if (!setup.microphoneWav.empty() || !setup.audioOutWav.empty()) {
+    AudioSettings audio;
+    audio.microphoneWav = setup.microphoneWav;
+    audio.outputWav = setup.audioOutWav;
+    engine.System<AudioSystem>().Configure(audio);
+  }
+}
+
+void RegisterGameScenes(Engine& engine) {
+  RegisterFlowScenes(engine);
+  RegisterPlaceholderScenes(engine);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the executable plugs into the engine besides the scenes: the window backend,
+// screenshots, and the script commands of the subsystems.
+#include <memory>
+#include <string>
+
+#include "tools/dino/DinoOptions.h"
+
+namespace engine {
+class Backend;
+class Engine;
+}
+class ScriptRunner;
+
+// The SDL window; false with the reason when there is no display or no GL.
+bool MakeWindowBackend(const DinoOptions& options, std::unique_ptr<engine::Backend>& backend, std::string& why);
+// Headless runs draw offscreen only when a picture is wanted (screenshots).
+void PrepareHeadlessRendering(engine::Engine& engine, const DinoOptions& options);
+// Draws one more frame and writes it as PNG.
+bool WriteScreenshot(engine::Engine& engine, const std::string& path, std::string* error);
+void AddGameScriptCommands(ScriptRunner& runner);
