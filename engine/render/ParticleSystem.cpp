@@ -95,6 +95,17 @@ void ParticleSystem::EmitOne() {
 
 void ParticleSystem::Simulate(float dt) {
   if (paused_ || dt <= 0) return;
+  // Age and move what exists first, so particles born this step start at age 0.
+  // Gravity pulls down the world's Y; in local space that is the object's down.
+  Vector3 g{0, -9.81f * gravityModifier, 0};
+  if (simulationSpace == ParticleSimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity += g * dt;
+    p.position += p.velocity * dt;
+  }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+                   particles_.end());
   if (playing_) {
     time_ += dt;
     float t = time_ - startDelay;
@@ -114,16 +125,6 @@ void ParticleSystem::Simulate(float dt) {
       }
     }
   }
-  // Gravity pulls down the world's Y; in local space that is the object's down.
-  Vector3 g{0, -9.81f * gravityModifier, 0};
-  if (simulationSpace == ParticleSimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.velocity += g * dt;
-    p.position += p.velocity * dt;
-  }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                   particles_.end());
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }
 
