@@ -1,0 +1,63 @@
+#pragma once
+// Scene queries and world settings of the 3D physics of the current engine. Queries
+// see colliders as of the last fixed step plus any added or moved since.
+//
+// Layer masks are bit sets of layer indices (LayerMask::GetMask); DefaultRaycastLayers
+// is every layer but "Ignore Raycast" (2).
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+namespace Physics {
+inline constexpr int DefaultRaycastLayers = ~(1 << 2);
+inline constexpr int AllLayers = ~0;
+
+Vector3 gravity();
+void SetGravity(const Vector3& g);
+// Whether queries with UseGlobal see triggers (default true: the touch colliders of
+// the talking dinosaur are triggers hit by the camera's ray).
+bool queriesHitTriggers();
+void SetQueriesHitTriggers(bool hit);
+
+// The closest hit along the ray within maxDistance. A ray that starts inside a
+// collider does not hit that collider.
+bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+             float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
+             int layerMask = DefaultRaycastLayers,
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+             int layerMask = DefaultRaycastLayers,
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// Every hit along the ray, nearest first, one per collider.
+std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                   float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
+                                   int layerMask = DefaultRaycastLayers,
+                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// The first collider between two points.
+bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask = DefaultRaycastLayers,
+              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+bool Linecast(const Vector3& start, const Vector3& end, int layerMask = DefaultRaycastLayers,
+              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// A sphere swept along the ray; the first collider it touches (not those it starts in).
+bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// Colliders touching or inside the sphere.
+std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+// The layer collision matrix: colliders on two ignored layers pass through each other
+// and report nothing. Symmetric; all pairs collide by default.
+void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+bool GetIgnoreLayerCollision(int layer1, int layer2);
+}  // namespace Physics
+
+}  // namespace engine

@@ -1,0 +1,219 @@
+#pragma once
+// Private to engine/physics: the Bullet world behind PhysicsSystem and the records that
+// tie components to Bullet objects. Nothing outside this folder includes it.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+
+class btHeightfieldTerrainShape;
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+struct BodyRec;
+struct ColliderRec;
+
+// Rays longer than this are cut: float precision is gone long before.
+inline constexpr float kMaxRayLengthForQueries = 1e5f;
+
+// What a Bullet collision object stands for; its user pointer.
+enum class ProxyKind { Body, Static, Trigger };
+struct ProxyInfo {
+  ProxyKind kind = ProxyKind::Static;
+  BodyRec* body = nullptr;        // Body: the body; Trigger: the body it rides on, if any
+  ColliderRec* single = nullptr;  // Static, Trigger, and a Body with one direct shape
+};
+
+class World;
+
+struct ColliderRec {
+  World* world = nullptr;
+  Collider* col = nullptr;
+  size_t index = 0;  // in World::colliders_
+  BodyRec* owner = nullptr;
+  Transform* parentSeen = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::vector<float> heightData;
+  btTransform shapeOffset = btTransform::getIdentity();  // shape in the collider object's frame
+  float volume = 1;
+  std::unique_ptr<btRigidBody> object;  // own object when static or a trigger
+  ProxyInfo info;
+  btTransform localToBody = btTransform::getIdentity();  // collider object in the body object's frame
+  Vector3 scaleSeen{1, 1, 1};
+  int child = -1;  // index in the owner's compound
+  bool ownerDirty = true;
+  bool shapeDirty = true;
+  bool inWorld = false;
+  bool isTrigger = false;  // as built
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  size_t index = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRec*> solids;    // every non-trigger collider it owns
+  std::vector<ColliderRec*> children;  // those with a shape, in compound child order
+  std::vector<ColliderRec*> triggers;
+  ProxyInfo info;
+  Vector3 com;  // body frame origin in the object's local space
+  bool direct = false;
+  bool dirty = true;
+  bool inWorld = false;
+  uint32_t layerBits = 0;    // layers of its solid colliders
+  uint32_t collideMask = 0;  // layers those collide with
+  bool movedThisStep = false;
+  Vector3 pendingAngularAccel;
+  bool hasMovePos = false;
+  bool hasMoveRot = false;
+  Vector3 movePos;
+  Quaternion moveRot;
+  btVector3 pinnedPos;
+  btQuaternion pinnedRot;
+};
+
+class World {
+ public:
+  explicit World(Engine& engine);
+  ~World();
+
+  void Step(float dt);
+  // Builds what changed since the last step (new, removed, reshaped colliders).
+  void Flush();
+
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void MarkColliderShape(Collider* c);
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void MarkBody(Rigidbody* rb);
+  // Settings that only need the Bullet flags refreshed, no rebuild.
+  void ApplyBodySettings(BodyRec& b);
+
+  Vector3 gravity() const { return gravity_; }
+  void SetGravity(const Vector3& g);
+  bool queriesHitTriggers = true;
+  void IgnoreLayerCollision(int a, int b, bool ignore);
+  bool LayersCollide(int a, int b) const { return (layerMatrix_[a & 31] >> (b & 31)) & 1u; }
+
+  struct RayQuery {
+    btVector3 from, to;
+    int layerMask = ~0;
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+  };
+  bool RaycastClosest(const RayQuery& q, RaycastHit& hit);
+  std::vector<RaycastHit> RaycastAll(const RayQuery& q);
+  bool SphereCast(const RayQuery& q, float radius, RaycastHit& hit);
+  std::vector<Collider*> OverlapSphere(const Vector3& c, float r, int mask, QueryTriggerInteraction t);
+  bool RaycastOne(const Collider* c, const Ray& ray, float maxDistance, RaycastHit& hit);
+  Bounds ColliderBounds(const Collider* c);
+
+  // Filters shared by the broadphase, the narrowphase and the contact report.
+  bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b, bool checkLayers) const;
+  bool ColliderPairAllowed(const ColliderRec* a, const ColliderRec* b) const;
+  ColliderRec* Resolve(const btCollisionObject* o, int childIndex) const;
+  bool HitsTriggers(QueryTriggerInteraction t) const {
+    return t == QueryTriggerInteraction::Collide || (t == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+  }
+  bool AcceptForQuery(const ColliderRec* c, int layerMask, bool triggers) const;
+
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  int activeBodyCount() const;
+  int contactPairCount() const { return static_cast<int>(prevPairs_.size()); }
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+
+ private:
+  struct PairKey {
+    uint64_t a, b;
+    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+  };
+  struct PairKeyHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  };
+  struct PrevPair {
+    Ref<Collider> a, b;
+    Ref<Rigidbody> ra, rb;
+    bool trigger = false;
+  };
+  struct RawPoint {
+    btVector3 point;
+    btVector3 normalTowardsA;
+    float separation;
+  };
+  struct CurPair {
+    PairKey key;
+    ColliderRec* a;
+    ColliderRec* b;
+    std::vector<RawPoint> points;
+    btVector3 impulse;
+  };
+  enum class EventKind { Enter, Stay, Exit };
+  struct Event {
+    EventKind kind;
+    bool trigger;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> ra, rb;
+    std::vector<RawPoint> points;
+    Vector3 impulse;
+  };
+
+  BodyRec* FindOwner(Collider* c) const;
+  void Attach(ColliderRec& c, BodyRec* owner);
+  void Detach(ColliderRec& c);
+  void BuildShape(ColliderRec& c);
+  void RebuildBody(BodyRec& b);
+  void RemoveBodyFromWorld(BodyRec& b);
+  void BuildOwnObject(ColliderRec& c);
+  void RemoveOwnObject(ColliderRec& c);
+  void PlaceAttachedTrigger(ColliderRec& c, const btTransform& bodyObjectWorld);
+  btTransform ObjectWorld(const Transform* t) const;
+  btTransform BodyObjectWorld(const BodyRec& b) const;
+  void DetectChanges();
+  void SyncIn();
+  void ApplyDrag(float dt);
+  void GatherContacts();
+  void SyncOut();
+  void Deliver();
+  bool HasListener(const ColliderRec* c) const;
+  void DeliverSide(const Event& e, bool sideA);
+  void AddToWorld(btRigidBody* body);
+
+  Engine& engine_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  btEmptyShape emptyShape_;
+
+  std::vector<std::unique_ptr<BodyRec>> bodies_;
+  std::vector<std::unique_ptr<ColliderRec>> colliders_;
+  bool structureDirty_ = false;
+  Vector3 gravity_{0, -9.81f, 0};
+  uint32_t layerMatrix_[32];
+
+  std::vector<CurPair> curPairs_;
+  std::unordered_map<PairKey, size_t, PairKeyHash> curIndex_;
+  std::unordered_map<PairKey, PrevPair, PairKeyHash> prevPairs_;
+  std::vector<Event> events_;
+};
+
+World& WorldOf(const Component* c);
+
+}  // namespace engine::physics_detail

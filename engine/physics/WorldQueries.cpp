@@ -1,0 +1,232 @@
+// Ray, sweep and overlap queries of the Bullet world.
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/physics/World.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+const ProxyInfo* InfoOf(const btCollisionObject* o) { return static_cast<const ProxyInfo*>(o->getUserPointer()); }
+
+// Cheap rejection before Bullet looks at the shapes. Compound bodies are judged per
+// child when a hit comes in, since their children may sit on other layers.
+bool ProxyMayPass(const btBroadphaseProxy* proxy, int mask, bool triggers) {
+  auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  const ProxyInfo* i = InfoOf(o);
+  if (!i) return false;
+  if (i->kind == ProxyKind::Trigger && !triggers) return false;
+  if (i->single && !(static_cast<uint32_t>(mask) & (1u << (i->single->col->gameObject()->layer() & 31)))) return false;
+  return true;
+}
+
+int ChildOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+struct RayCollector final : btCollisionWorld::RayResultCallback {
+  const World* world;
+  int mask;
+  bool triggers;
+  bool all;
+  struct Hit {
+    ColliderRec* c;
+    float fraction;
+    btVector3 normal;
+    int triangle;
+  };
+  Hit best{nullptr, 1, {0, 0, 0}, -1};
+  std::vector<Hit> hits;
+
+  RayCollector(const World* w, int m, bool t, bool a) : world(w), mask(m), triggers(t), all(a) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyMayPass(proxy, mask, triggers); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const ProxyInfo* info = InfoOf(r.m_collisionObject);
+    ColliderRec* c = world->Resolve(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
+    if (!world->AcceptForQuery(c, mask, triggers)) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    int tri = info && info->single && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    if (all) {
+      hits.push_back({c, r.m_hitFraction, n, tri});
+      return m_closestHitFraction;
+    }
+    if (r.m_hitFraction < best.fraction || !best.c) {
+      best = {c, r.m_hitFraction, n, tri};
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+    }
+    return m_closestHitFraction;
+  }
+};
+
+void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, float fraction, btVector3 normal, int tri,
+             RaycastHit& hit) {
+  hit.point = FromBt(from.lerp(to, fraction));
+  if (normal.length2() > 0) normal.normalize();
+  hit.normal = FromBt(normal);
+  hit.distance = (to - from).length() * fraction;
+  hit.triangleIndex = tri;
+  hit.collider = c->col;
+  hit.rigidbody = c->owner ? c->owner->rb : nullptr;
+  hit.transform = c->owner ? c->owner->rb->transform() : c->col->transform();
+}
+
+}  // namespace
+
+bool World::RaycastClosest(const RayQuery& q, RaycastHit& hit) {
+  hit = RaycastHit{};
+  if ((q.to - q.from).length2() <= 0) return false;
+  Flush();
+  RayCollector cb(this, q.layerMask, HitsTriggers(q.triggers), false);
+  world_->rayTest(q.from, q.to, cb);
+  if (!cb.best.c) return false;
+  FillHit(cb.best.c, q.from, q.to, cb.best.fraction, cb.best.normal, cb.best.triangle, hit);
+  return true;
+}
+
+std::vector<RaycastHit> World::RaycastAll(const RayQuery& q) {
+  std::vector<RaycastHit> out;
+  if ((q.to - q.from).length2() <= 0) return out;
+  Flush();
+  RayCollector cb(this, q.layerMask, HitsTriggers(q.triggers), true);
+  world_->rayTest(q.from, q.to, cb);
+  // One hit per collider: a mesh may report its front and its back.
+  std::unordered_map<const ColliderRec*, size_t> nearest;
+  for (size_t i = 0; i < cb.hits.size(); ++i) {
+    auto [it, fresh] = nearest.emplace(cb.hits[i].c, i);
+    if (!fresh && cb.hits[i].fraction < cb.hits[it->second].fraction) it->second = i;
+  }
+  for (auto& [c, i] : nearest) {
+    RaycastHit h;
+    FillHit(c, q.from, q.to, cb.hits[i].fraction, cb.hits[i].normal, cb.hits[i].triangle, h);
+    out.push_back(std::move(h));
+  }
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return out;
+}
+
+bool World::SphereCast(const RayQuery& q, float radius, RaycastHit& hit) {
+  hit = RaycastHit{};
+  if ((q.to - q.from).length2() <= 0 || radius <= 0) return false;
+  Flush();
+  struct Sweep final : btCollisionWorld::ConvexResultCallback {
+    const World* world;
+    int mask;
+    bool triggers;
+    ColliderRec* best = nullptr;
+    btVector3 normal, point;
+    Sweep(const World* w, int m, bool t) : world(w), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyMayPass(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      ColliderRec* c = world->Resolve(r.m_hitCollisionObject, ChildOf(r.m_localShapeInfo));
+      if (!world->AcceptForQuery(c, mask, triggers)) return m_closestHitFraction;
+      if (r.m_hitFraction < m_closestHitFraction || !best) {
+        best = c;
+        m_closestHitFraction = r.m_hitFraction;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+      }
+      return m_closestHitFraction;
+    }
+  } cb(this, q.layerMask, HitsTriggers(q.triggers));
+  btSphereShape sphere(radius);
+  btTransform a(btQuaternion::getIdentity(), q.from), b(btQuaternion::getIdentity(), q.to);
+  world_->convexSweepTest(&sphere, a, b, cb);
+  if (!cb.best) return false;
+  FillHit(cb.best, q.from, q.to, cb.m_closestHitFraction, cb.normal, -1, hit);
+  hit.point = FromBt(cb.point);
+  return true;
+}
+
+std::vector<Collider*> World::OverlapSphere(const Vector3& center, float r, int mask, QueryTriggerInteraction t) {
+  std::vector<Collider*> out;
+  if (r <= 0) return out;
+  Flush();
+  struct Overlap final : btCollisionWorld::ContactResultCallback {
+    const World* world;
+    const btCollisionObject* probe;
+    int mask;
+    bool triggers;
+    std::vector<ColliderRec*> found;
+    Overlap(const World* w, const btCollisionObject* p, int m, bool tr) : world(w), probe(p), mask(m), triggers(tr) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxy->m_clientObject != probe && ProxyMayPass(proxy, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+      if (cp.getDistance() > 0) return 0;
+      bool firstIsProbe = w0->getCollisionObject() == probe;
+      const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+      int index = firstIsProbe ? index1 : index0;
+      ColliderRec* c = world->Resolve(other, index);
+      if (world->AcceptForQuery(c, mask, triggers) && std::find(found.begin(), found.end(), c) == found.end())
+        found.push_back(c);
+      return 0;
+    }
+  };
+  btSphereShape sphere(r);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  Overlap cb(this, &probe, mask, HitsTriggers(t));
+  world_->contactTest(&probe, cb);
+  for (ColliderRec* c : cb.found) out.push_back(c->col);
+  return out;
+}
+
+namespace {
+// Where a collider's shape sits in the world right now.
+bool ShapeWorld(const ColliderRec* c, btTransform& out) {
+  if (c->object) {
+    out = c->object->getWorldTransform();
+    return true;
+  }
+  if (c->owner && c->owner->inWorld) {
+    const BodyRec& b = *c->owner;
+    if (b.direct) {
+      out = b.body->getWorldTransform();
+      return true;
+    }
+    if (b.compound && c->child >= 0) {
+      out = b.body->getWorldTransform() * b.compound->getChildTransform(c->child);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool World::RaycastOne(const Collider* col, const Ray& ray, float maxDistance, RaycastHit& hit) {
+  hit = RaycastHit{};
+  Flush();
+  ColliderRec* c = col->rec_;
+  btTransform w;
+  if (!c || !c->shape || !ShapeWorld(c, w)) return false;
+  float len = std::min(maxDistance, kMaxRayLengthForQueries);
+  btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
+  btCollisionObject probe;
+  probe.setCollisionShape(c->shape.get());
+  probe.setWorldTransform(w);
+  btCollisionWorld::ClosestRayResultCallback cb(from, to);
+  btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  btCollisionWorld::rayTestSingle(fromT, toT, &probe, c->shape.get(), w, cb);
+  if (!cb.hasHit()) return false;
+  int tri = -1;
+  FillHit(c, from, to, cb.m_closestHitFraction, cb.m_hitNormalWorld, tri, hit);
+  return true;
+}
+
+Bounds World::ColliderBounds(const Collider* col) {
+  Flush();
+  ColliderRec* c = col->rec_;
+  btTransform w;
+  Bounds b;
+  if (!c || !c->shape || !ShapeWorld(c, w)) return b;
+  btVector3 mn, mx;
+  c->shape->getAabb(w, mn, mx);
+  b.SetMinMax(FromBt(mn), FromBt(mx));
+  return b;
+}
+
+}  // namespace engine::physics_detail
