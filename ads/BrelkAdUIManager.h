@@ -1,0 +1,58 @@
+#pragma once
+// Builds the house-ad views from the current house ads (BrelkAdManager), shows and
+// hides them, and tells the caller when the full-screen ad is closed. Lives across
+// scene loads as BrelkAdUIManager::Instance; a later copy destroys itself.
+//
+// Callers add their continuation to FullscreenAdClosed before ShowFullscreenAd (after
+// testing IsFullscreenAdReady) and remove it when it runs.
+#include "ads/BrelkBannerAdsUI.h"
+#include "ads/BrelkFullscreenAdsUI.h"
+#include "ads/TextAnchor.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+
+class BrelkAdUIManager : public engine::Behaviour {
+ public:
+  static engine::Ref<BrelkAdUIManager> Instance;
+
+  // The canvas that receives the views; without one the manager's own object does.
+  engine::Ref<engine::GameObject> parentCanvas;
+  engine::Event<> FullscreenAdClosed;
+
+  void Awake() override;
+  void Start() override;
+
+  bool IsFullscreenAdReady() const { return static_cast<bool>(currentFullscreenAd); }
+  void ShowFullscreenAd();
+  void HideFullscreenAd();
+  void ShowBannerAd(TextAnchor anchor);
+  void ShowUpperBanner() { ShowBannerAd(TextAnchor::UpperCenter); }
+  void ShowLowerBanner() { ShowBannerAd(TextAnchor::LowerCenter); }
+  void HideBannerAd();
+
+  // Builders, run on the house-ad client's init events.
+  void BuildFullscreenAd();
+  void BuildBannerAd();
+
+  // The view templates by name ("BannerAdPrefab-V", "FullscreenAdPrefab-H", ...); null
+  // for an unknown name.
+  static const engine::Prefab* Template(const std::string& name);
+  static bool IsPortrait();
+  engine::Rect CanvasRect() const;
+
+  BrelkFullscreenAdsUI* currentFullscreen() const { return currentFullscreenAd.get(); }
+  BrelkFullscreenAdsUI* previousFullscreen() const { return PreviousFullscreenAd.get(); }
+  BrelkBannerAdsUI* currentBanner() const { return currentBannerAdPrefab.get(); }
+  BrelkBannerAdsUI* previousBanner() const { return PreviousBannerAd.get(); }
+  int savedBannerState() const { return beforeBannerState; }
+
+ private:
+  engine::Transform* CanvasTransform();
+  engine::Ref<BrelkFullscreenAdsUI> PreviousFullscreenAd;
+  engine::Ref<BrelkBannerAdsUI> PreviousBannerAd;
+  engine::Ref<BrelkFullscreenAdsUI> currentFullscreenAd;
+  engine::Ref<BrelkBannerAdsUI> currentBannerAdPrefab;
+  int beforeBannerState = 0;
+  bool isDuplicate_ = false;
+};

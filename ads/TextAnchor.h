@@ -1,0 +1,3 @@
+#pragma once
+// Where a banner stands, in the interface's anchor vocabulary.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
