@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+
 #include <exception>
 
 #include "tools/adserver/AdStore.h"
@@ -54,6 +56,12 @@ AdServer::AdServer(AdStore& store, AdServerSettings settings)
     httplib::Server& http = impl_->http;
     // Without it every kept-alive answer waits for the peer's delayed ACK.
     http.set_tcp_nodelay(true);
+    // httplib's default also sets SO_REUSEPORT, which lets a second server bind the same
+    // port and quietly take half the clicks; a port in use must fail instead.
+    http.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http.set_payload_max_length(settings_.maxBodyBytes);
 
     http.Get(R"(/api/ad/(fullscreen|banner))", [&store](const httplib::Request& req, httplib::Response& res) {
@@ -83,8 +91,12 @@ AdServer::AdServer(AdStore& store, AdServerSettings settings)
     // which httplib refuses otherwise; any body that is announced is read and dropped.
     http.Post(R"(/api/ad/(\d{1,9})/click)", [&store](const httplib::Request& req, httplib::Response& res,
                                                       const httplib::ContentReader& reader) {
-        if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
-            reader([](const char*, std::size_t) { return true; });
+        // A body over the limit (or cut off) fails the read; that request counts nothing.
+        if ((req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) &&
+            !reader([](const char*, std::size_t) { return true; })) {
+            if (res.status != 413) res.status = 400;
+            return;
+        }
         const auto id = static_cast<std::int32_t>(std::stol(req.matches[1]));
         const auto clicks = store.CountClick(id);
         if (!clicks) {

@@ -245,6 +245,11 @@ std::int32_t AdStore::AddAd(AdRecord ad, const AdPictures& given) {
         throw std::invalid_argument("ad type must be \"fullscreen\" or \"banner\", not \"" + ad.adType + "\"");
     if (ad.appName.empty()) throw std::invalid_argument("an ad needs an app name");
     if (ad.linkUrl.empty()) throw std::invalid_argument("an ad needs a link");
+    // The game opens no other kind of link, so an ad with one could never be followed.
+    if (!ad.linkUrl.starts_with("market://") && !ad.linkUrl.starts_with("https://") &&
+        !ad.linkUrl.starts_with("http://"))
+        throw std::invalid_argument("the link must start with market://, https:// or http://, not \"" +
+                                    ad.linkUrl + "\"");
     CheckPicture(given.icon, "icon");
     CheckPicture(given.image, "image");
     CheckPicture(given.imageHalf, "half-height image");

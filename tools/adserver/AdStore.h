@@ -42,7 +42,8 @@ public:
     /// are never reused, so a click from a cached, removed ad cannot count for another.
     /// Pictures not given are drawn: an icon always, and for a full-screen ad without
     /// either picture a full-screen one. Throws std::invalid_argument for a bad type,
-    /// an empty name or link, or a picture that is not an acceptable PNG.
+    /// an empty name, a link that is not market://, https:// or http://, or a picture
+    /// that is not an acceptable PNG.
     std::int32_t AddAd(AdRecord ad, const AdPictures& pictures = {});
     /// Removes the ad and its pictures; false if there was no such ad.
     bool RemoveAd(std::int32_t id);

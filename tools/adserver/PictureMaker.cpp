@@ -1,13 +1,14 @@
 #include "tools/adserver/PictureMaker.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
+
+#include "engine/platform/Image.h"
+#include "engine/platform/PngCodec.h"
 
 namespace adserver {
 
@@ -32,11 +33,15 @@ Rgb Mix(Rgb a, Rgb b, float t) {
 
 class Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height), pixels_(width * height * 4, 0) {}
+    Canvas(int width, int height) {
+        image_.width = width;
+        image_.height = height;
+        image_.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    }
 
     void Set(int x, int y, Rgb c, std::uint8_t alpha = 255) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        std::uint8_t* p = &pixels_[(y * width_ + x) * 4];
+        if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
+        std::uint8_t* p = &image_.rgba[(static_cast<std::size_t>(y) * image_.width + x) * 4];
         p[0] = c.r;
         p[1] = c.g;
         p[2] = c.b;
@@ -46,29 +51,21 @@ public:
     // Fills every pixel whose centre the predicate accepts.
     template <class Inside>
     void Fill(Rgb c, Inside inside) {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
+        for (int y = 0; y < image_.height; ++y)
+            for (int x = 0; x < image_.width; ++x)
                 if (inside(x + 0.5f, y + 0.5f)) Set(x, y, c);
     }
 
+    // Our own sizes are always valid, so an encoding failure is a programming error
+    // and answers an empty string, which no caller stores.
     std::string EncodePng() const {
-        std::string png;
-        stbi_write_png_to_func(
-            [](void* context, void* data, int size) {
-                static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                           static_cast<std::size_t>(size));
-            },
-            &png, width_, height_, 4, pixels_.data(), width_ * 4);
-        return png;
+        const auto bytes = engine::PngCodec().Encode(image_);
+        if (!bytes) return {};
+        return std::string(bytes->begin(), bytes->end());
     }
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
 private:
-    int width_;
-    int height_;
-    std::vector<std::uint8_t> pixels_;
+    engine::Image image_;
 };
 
 enum class Shape { Circle, Triangle, Diamond, Star, Ring };
@@ -153,21 +150,13 @@ std::string PictureMaker::Poster(std::uint32_t seed, int width, int height) {
 }
 
 bool PictureMaker::IsAcceptablePng(const std::string& bytes, int maxSide) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
-        return false;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7fffffff));
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return false;
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) return false;
-    // The header can lie about the rest of the file: decode it once to be sure.
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 0);
-    if (!pixels) return false;
-    stbi_image_free(pixels);
-    return true;
+    engine::PngCodecSettings limits;
+    limits.maxWidth = maxSide;
+    limits.maxHeight = maxSide;
+    limits.maxPixels = std::int64_t{maxSide} * maxSide;
+    // The header can lie about the rest of the file: decoding it whole is the check.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return engine::PngCodec(limits).Decode(std::span<const std::uint8_t>(data, bytes.size())).has_value();
 }
 
 }  // namespace adserver

@@ -1,0 +1,272 @@
+// The dino-adserver command line: managing ads, listing feedback, serving on a port it
+// picks, and the program itself started and stopped the way an operator does.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/PngCodec.h"
+#include "tests/adserver/ServerFixture.h"
+#include "tools/adserver/AdServerCli.h"
+
+extern char** environ;
+
+namespace {
+
+using adserver::AdServerCli;
+using adserver::AdStore;
+
+struct CliResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = AdServerCli::Run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// Lines of `ads list` below its header, split at the tabs.
+std::vector<std::vector<std::string>> ListedAds(const std::string& db) {
+    const CliResult listed = RunCli({"ads", "list", "--db", db});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("id\ttype\tkids\tclicks")) << line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream parts(line);
+        std::string cell;
+        while (std::getline(parts, cell, '\t')) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::string PngFile(const TempDir& dir, const std::string& name, int width, int height) {
+    engine::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0x7f);
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(engine::PngCodec().EncodeFile(image, path));
+    return path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST(AdServerCliTest, AdsAreAddedListedAndRemoved) {
+    TempDir dir;
+    const std::string db = dir.File("ads.db");
+    const auto seeded = ListedAds(db);
+    ASSERT_EQ(seeded.size(), 5u) << "a new file starts with the house ads";
+
+    const CliResult added = RunCli({"ads", "add", "--db", db, "--name", "Moon Miner", "--url",
+                                    "market://details?id=org.dinogame.moonminer", "--type", "banner", "--kids",
+                                    "--title", "Dig the moon"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(added.out, "added ad 6\n");
+    const auto rows = ListedAds(db);
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::string> expected = {"6",          "banner",
+                                               "yes",        "0",
+                                               "0",          "Moon Miner",
+                                               "market://details?id=org.dinogame.moonminer",
+                                               "/pictures/ad-6-icon.png"};
+    ASSERT_GE(rows[5].size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(rows[5].begin(), rows[5].begin() + 8), expected);
+    {
+        AdStore store(db);
+        EXPECT_TRUE(store.Picture("ad-6-icon.png")) << "a missing icon is drawn";
+    }
+
+    const CliResult removed = RunCli({"ads", "remove", "6", "--db", db});
+    EXPECT_EQ(removed.code, 0) << removed.err;
+    EXPECT_EQ(removed.out, "removed ad 6\n");
+    EXPECT_EQ(ListedAds(db).size(), 5u);
+    {
+        AdStore store(db);
+        EXPECT_FALSE(store.Picture("ad-6-icon.png")) << "pictures go with their ad";
+    }
+    const CliResult again = RunCli({"ads", "remove", "6", "--db", db});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("no ad with id 6"), std::string::npos) << again.err;
+
+    // Ids are never handed out twice, so a click from a cached, removed ad counts for no other.
+    const CliResult next = RunCli({"ads", "add", "--db", db, "--name", "Moon Miner 2", "--url", "https://example.org/"});
+    EXPECT_EQ(next.out, "added ad 7\n") << next.err;
+}
+
+TEST(AdServerCliTest, GivenPicturesAreStoredAsTheyAreAndBadOnesAreRefused) {
+    TempDir dir;
+    const std::string db = dir.File("ads.db");
+    const std::string icon = PngFile(dir, "icon.png", 64, 64);
+    const std::string half = PngFile(dir, "half.png", 480, 400);
+    const CliResult added = RunCli({"ads", "add", "--db", db, "--name", "River Raft", "--url",
+                                    "market://details?id=org.dinogame.riverraft", "--icon", icon, "--image-half",
+                                    half});
+    ASSERT_EQ(added.code, 0) << added.err;
+    {
+        AdStore store(db);
+        const auto ad = store.FindAd(6);
+        ASSERT_TRUE(ad);
+        EXPECT_EQ(ad->imageUrl, "") << "no full picture is drawn when a half one is given";
+        EXPECT_EQ(ad->imageHalfUrl, "/pictures/ad-6-half.png");
+        EXPECT_EQ(store.Picture("ad-6-icon.png"), ReadFile(icon));
+        EXPECT_EQ(store.Picture("ad-6-half.png"), ReadFile(half));
+    }
+
+    std::ofstream(dir.File("fake.png")) << "\x89PNG\r\n\x1a\n but not really";
+    const std::string cut = dir.File("cut.png");
+    std::ofstream(cut, std::ios::binary) << ReadFile(icon).substr(0, 60);
+    const std::string huge = PngFile(dir, "huge.png", 4097, 1);
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        std::string expectedText;
+    };
+    const std::vector<Case> cases = {
+        {"not a PNG", {"--icon", dir.File("fake.png")}, "not a PNG"},
+        {"cut off", {"--image", cut}, "not a PNG"},
+        {"too wide", {"--image", huge}, "4096"},
+        {"missing file", {"--icon", dir.File("nowhere.png")}, "cannot read"},
+        {"unknown type", {"--type", "popup"}, "popup"},
+        {"link the game would not open", {"--url", "javascript:alert(1)"}, "market://"},
+        {"file link", {"--url", "file:///etc/passwd"}, "market://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"ads", "add", "--db", db, "--name", "Bad", "--url", "https://example.org/"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_NE(result.err.find(c.expectedText), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ListedAds(db).size(), 6u) << "nothing refused was added";
+}
+
+TEST(AdServerCliTest, WrongCommandLinesAreExplained) {
+    TempDir dir;
+    const std::string db = dir.File("ads.db");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--port", "8765"},
+        {"--db", db, "--port", "70000"},
+        {"--db", db, "--port", "80x"},
+        {"--db", db, "--verbose"},
+        {"--db"},
+        {"serve", "--db", db},
+        {"ads", "--db", db},
+        {"ads", "add", "--db", db, "--url", "https://example.org/"},
+        {"ads", "add", "--db", db, "--name", "No link"},
+        {"ads", "remove", "--db", db},
+        {"ads", "remove", "six", "--db", db},
+        {"ads", "remove", "0", "--db", db},
+        {"ads", "rename", "--db", db},
+        {"feedback", "delete", "--db", db},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& arg : args) joined += arg + " ";
+        SCOPED_TRACE(joined);
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_NE(result.err.find("usage:"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(RunCli({"--help"}).code, 0);
+}
+
+TEST(AdServerCliTest, ServingOnPortZeroPrintsThePortItGot) {
+    TempDir dir;
+    const std::string db = dir.File("ads.db");
+    std::ostringstream out;
+    std::ostringstream err;
+    std::atomic<adserver::AdServer*> serving = nullptr;
+    int code = -1;
+    std::thread thread([&] {
+        code = AdServerCli::Run({"--port", "0", "--db", db}, out, err,
+                                [&](adserver::AdServer& server) { serving = &server; });
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((!serving || !serving.load()->IsRunning()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(serving && serving.load()->IsRunning());
+    const int port = serving.load()->Port();
+    httplib::Client client("127.0.0.1", port);
+    const auto res = client.Post("/feedback", R"({"app_id":"a","user_id":"b","content":"from the test"})",
+                                 "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    serving.load()->Stop();
+    thread.join();
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_EQ(out.str(), "listening on 127.0.0.1:" + std::to_string(port) + "\n");
+    EXPECT_NE(err.str().find("POST /feedback 200"), std::string::npos) << "one log line per request";
+
+    const CliResult feedback = RunCli({"feedback", "list", "--db", db});
+    EXPECT_EQ(feedback.code, 0);
+    EXPECT_NE(feedback.out.find("\ta\tb\tfrom the test\n"), std::string::npos) << feedback.out;
+}
+
+// The real program: started with --port 0, it prints its port, serves, and ends cleanly
+// on SIGTERM.
+TEST(AdServerProgramTest, StartsOnAFreePortAndStopsOnSigterm) {
+    TempDir dir;
+    const std::string program = std::string(DINO_BINARY_DIR) + "/tools/adserver/dino-adserver";
+    const std::string db = dir.File("ads.db");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<std::string> args = {program, "--port", "0", "--db", db};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+
+    std::string firstLine;
+    char ch = 0;
+    while (::read(pipeFds[0], &ch, 1) == 1 && ch != '\n') firstLine.push_back(ch);
+    ::close(pipeFds[0]);
+    std::smatch match;
+    const bool printed = std::regex_match(firstLine, match, std::regex(R"(listening on 127\.0\.0\.1:(\d+))"));
+    EXPECT_TRUE(printed) << firstLine;
+    if (printed) {
+        httplib::Client client("127.0.0.1", std::stoi(match[1]));
+        client.set_connection_timeout(5);
+        const auto res = client.Get("/api/ad/banner");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
