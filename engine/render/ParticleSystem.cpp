@@ -12,6 +12,19 @@ ParticleSystem::ParticleSystem() {
   auto m = Material::Create("Default-Particle");
   m->renderMode = RenderMode::Transparent;
   m->lit = false;
+  // A soft round dot, so an effect without its own picture still reads as sparks and
+  // puffs rather than squares.
+  constexpr int kDot = 32;
+  auto dot = std::make_shared<Texture2D>(kDot, kDot, Color32{255, 255, 255, 0});
+  for (int y = 0; y < kDot; ++y)
+    for (int x = 0; x < kDot; ++x) {
+      float dx = (x + 0.5f) / kDot * 2 - 1, dy = (y + 0.5f) / kDot * 2 - 1;
+      float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      dot->SetPixel(x, y, Color32{255, 255, 255, static_cast<uint8_t>(std::lround(255 * std::sqrt(a)))});
+    }
+  dot->name = "Default-Particle-Dot";
+  dot->Apply();
+  m->SetMainTexture(dot);
   SetSharedMaterial(m);
   shadowCastingMode = ShadowCastingMode::Off;
   receiveShadows = false;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Behaviour.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/render/RenderTestUtil.h"
@@ -79,6 +80,269 @@ TEST_F(RenderFrame, SkyGradientRedCubeAndFog) {
   auto farGround = rtest::Mean(*frame, 0, kH / 2 - 12, 40, kH / 2 - 6);
   EXPECT_GT(farGround.r, nearGround.r + 60) << "far ground should be fogged";
   EXPECT_GT(cube->GetComponent<MeshRenderer>()->isVisible(), false);
+}
+
+}  // namespace
+
+namespace {
+
+struct QuadProducer : OverlayProducer {
+  std::vector<OverlayQuad> quads;
+  int order = 0;
+  int OverlayOrder() const override { return order; }
+  void FillOverlay(OverlayDrawList& list, int, int) override {
+    for (auto& q : quads) list.Add(q);
+  }
+};
+
+TEST_F(RenderFrame, OverlayQuadsLandWhereTheySayWithClipAndOrder) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  QuadProducer low, high;
+  high.order = 10;
+  OverlayQuad q;
+  q.rect = Rect{10, 20, 40, 30};  // bottom-left origin
+  q.color = Color::green();
+  low.quads.push_back(q);
+  // A clipped quad: only its part inside the clip rect shows.
+  OverlayQuad clipped;
+  clipped.rect = Rect{100, 100, 100, 100};
+  clipped.color = Color::blue();
+  clipped.clip = Rect{100, 100, 50, 50};
+  low.quads.push_back(clipped);
+  // A textured quad: left half red, right half white, tinted by nothing.
+  auto tex = std::make_shared<Texture2D>(2, 1);
+  tex->filterMode = FilterMode::Point;
+  tex->SetPixel(0, 0, Color32{255, 0, 0, 255});
+  tex->SetPixel(1, 0, Color32{255, 255, 255, 255});
+  tex->Apply();
+  OverlayQuad textured;
+  textured.rect = Rect{220, 10, 80, 40};
+  textured.texture = tex;
+  low.quads.push_back(textured);
+  // The higher-order producer draws a half-transparent white over the green quad's right half.
+  OverlayQuad over;
+  over.rect = Rect{30, 20, 20, 30};
+  over.color = Color(1, 1, 1, 0.5f);
+  high.quads.push_back(over);
+  rs->AddOverlayProducer(&high);
+  rs->AddOverlayProducer(&low);
+
+  auto f = Frame();
+  ASSERT_TRUE(f);
+  SaveTexturePng(*f, rtest::OutPath("render_overlay.png"));
+  auto px = [&](int x, int y) { return f->GetPixel(x, y); };
+  EXPECT_EQ(px(15, 25).g, 255);
+  EXPECT_EQ(px(15, 25).r, 0);
+  EXPECT_EQ(px(9, 25).g, 0) << "left of the quad";
+  EXPECT_EQ(px(15, 51).g, 0) << "above the quad";
+  // Blended: green + half white.
+  EXPECT_NEAR(px(40, 30).r, 128, 3);
+  EXPECT_NEAR(px(40, 30).g, 255, 1);
+  // Clip keeps only the lower-left 50 x 50.
+  EXPECT_EQ(px(120, 120).b, 255);
+  EXPECT_EQ(px(170, 120).b, 0);
+  EXPECT_EQ(px(120, 170).b, 0);
+  // Texture: u = 0 on the left.
+  EXPECT_EQ(px(230, 30).r, 255);
+  EXPECT_EQ(px(230, 30).g, 0);
+  EXPECT_EQ(px(290, 30).g, 255);
+  EXPECT_EQ(rs->stats().overlayQuads, 4);
+  rs->RemoveOverlayProducer(&high);
+  rs->RemoveOverlayProducer(&low);
+  eng->Step();
+  EXPECT_EQ(rs->stats().overlayQuads, 0);
+}
+
+TEST_F(RenderFrame, RotatedOverlayQuadTurnsClockwise) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  QuadProducer p;
+  OverlayQuad bar;  // a wide bar that, turned 90 degrees, stands upright
+  bar.rect = Rect{100, 110, 120, 20};
+  bar.color = Color::white();
+  bar.rotationDegrees = 90;
+  p.quads.push_back(bar);
+  rs->AddOverlayProducer(&p);
+  auto f = Frame();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->GetPixel(160, 165).r, 255) << "now reaches up";
+  EXPECT_EQ(f->GetPixel(110, 120).r, 0) << "no longer reaches sideways";
+  rs->RemoveOverlayProducer(&p);
+}
+
+TEST_F(RenderFrame, TransparentDrawsBackToFrontOverOpaque) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto make = [&](const char* name, Color c, float z, RenderMode mode) {
+    auto* q = CreatePrimitive(PrimitiveType::Quad, name, nullptr, c);
+    q->transform()->SetPosition({0, 1, z});
+    q->transform()->SetLocalScale({4, 4, 1});
+    auto* r = q->GetComponent<MeshRenderer>();
+    r->sharedMaterial()->renderMode = mode;
+    r->sharedMaterial()->lit = false;
+    return q;
+  };
+  // Created near first so creation order would draw them wrongly.
+  make("NearRed", Color(1, 0, 0, 0.5f), -2, RenderMode::Transparent);
+  make("FarBlue", Color(0, 0, 1, 0.5f), 0, RenderMode::Transparent);
+  make("Wall", Color(0, 1, 0, 1), 2, RenderMode::Opaque);
+  auto f = Frame();
+  ASSERT_TRUE(f);
+  auto c = f->GetPixel(kW / 2, kH / 2);
+  // Back to front: green, then blue half over it, then red half over that.
+  EXPECT_NEAR(c.r, 128, 4);
+  EXPECT_NEAR(c.g, 64, 4);
+  EXPECT_NEAR(c.b, 64, 4);
+}
+
+TEST_F(RenderFrame, CullingMaskLayersAndVisibilityNotifications) {
+  struct Watcher : Behaviour {
+    int shown = 0, hidden = 0;
+    Watcher() {
+      Expose("OnBecameVisible", [this](const MethodArg&) { ++shown; });
+      Expose("OnBecameInvisible", [this](const MethodArg&) { ++hidden; });
+    }
+  };
+  auto* cube = CreatePrimitive(PrimitiveType::Cube, "Creature", nullptr, Color::red());
+  cube->transform()->SetPosition({0, 1, 0});
+  auto* w = cube->AddComponent<Watcher>();
+  auto* r = cube->GetComponent<MeshRenderer>();
+  eng->Step();
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_EQ(w->shown, 1);
+  cube->transform()->SetPosition({0, 1, -50});  // behind the camera
+  eng->Step();
+  EXPECT_FALSE(r->isVisible());
+  EXPECT_EQ(w->hidden, 1);
+  cube->transform()->SetPosition({0, 1, 0});
+  cube->SetLayer(8);
+  cam->cullingMask = ~(1 << 8);
+  auto f = Frame();
+  EXPECT_FALSE(r->isVisible()) << "a layer the camera skips";
+  auto centre = rtest::Mean(*f, kW / 2 - 4, kH / 2 - 4, kW / 2 + 4, kH / 2 + 4);
+  EXPECT_LT(centre.r - centre.b, 10) << "sky, not the red cube";
+  cam->cullingMask = ~0;
+  eng->Step();
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_EQ(w->shown, 2);
+}
+
+TEST_F(RenderFrame, VisibilityIsKeptWithoutAGraphicsContext) {
+  rs->AttachContext(nullptr);  // plain headless
+  auto* cube = CreatePrimitive(PrimitiveType::Cube, "C", nullptr, Color::red());
+  cube->transform()->SetPosition({0, 1, 0});
+  eng->Step();
+  EXPECT_TRUE(cube->GetComponent<MeshRenderer>()->isVisible());
+  EXPECT_FALSE(rs->stats().drewToGpu);
+  EXPECT_EQ(rs->ReadPixels(), nullptr);
+}
+
+TEST_F(RenderFrame, DissolveCutoffThroughAPropertyBlock) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto* cube = CreatePrimitive(PrimitiveType::Cube, "Body", nullptr, Color::white());
+  cube->transform()->SetPosition({0, 1, -3});
+  cube->transform()->SetLocalScale({3, 3, 3});
+  auto* r = cube->GetComponent<MeshRenderer>();
+  r->sharedMaterial()->alphaTest = true;
+  r->sharedMaterial()->lit = false;
+  auto covered = [&](float cutoff) {
+    MaterialPropertyBlock b;
+    b.SetFloat("_Cutoff", cutoff);
+    r->SetPropertyBlock(b);
+    auto f = Frame();
+    return rtest::Mean(*f, kW / 2 - 40, kH / 2 - 40, kW / 2 + 40, kH / 2 + 40).r / 255.0f;
+  };
+  EXPECT_GT(covered(0), 0.99f);
+  float half = covered(0.5f);
+  EXPECT_GT(half, 0.3f);
+  EXPECT_LT(half, 0.7f);
+  EXPECT_LT(covered(1), 0.01f);
+}
+
+TEST_F(RenderFrame, RenderTextureAndCameraPhotograph) {
+  auto* cube = CreatePrimitive(PrimitiveType::Cube, "C", nullptr, Color::red());
+  cube->transform()->SetPosition({0, 1, 0});
+  auto photo = rs->RenderCameraToTexture(*cam, 64, 48);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->width(), 64);
+  EXPECT_GT(photo->GetPixel(32, 24).r, 90);
+  EXPECT_LT(photo->GetPixel(32, 24).g, 40);
+  // A second camera with a target texture renders into it every frame.
+  auto* mini = GameObject::Create("Minimap");
+  mini->transform()->SetPosition({0, 20, 0});
+  mini->transform()->SetEulerAngles({90, 0, 0});
+  auto* mc = mini->AddComponent<Camera>();
+  mc->targetTexture = RenderTexture::Create(32, 32);
+  mc->clearFlags = CameraClearFlags::SolidColor;
+  mc->backgroundColor = Color::blue();
+  eng->Step();
+  ASSERT_TRUE(mc->targetTexture->texture);
+  EXPECT_GT(mc->targetTexture->texture->GetPixel(16, 16).r, 90) << "the cube seen from above";
+  EXPECT_GT(mc->targetTexture->texture->GetPixel(1, 1).b, 200) << "background";
+}
+
+TEST_F(RenderFrame, ScreenshotIsWrittenAsPngTopRowFirst) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  QuadProducer p;
+  OverlayQuad q;
+  q.rect = Rect{0, kH - 10, kW, 10};  // a white strip along the top of the screen
+  q.color = Color::white();
+  p.quads.push_back(q);
+  rs->AddOverlayProducer(&p);
+  std::string path = rtest::OutPath("render_shot.png");
+  std::filesystem::remove(path);
+  rs->CaptureScreenshot(path);
+  eng->Step();
+  rs->RemoveOverlayProducer(&p);
+  std::string error;
+  auto back = LoadTexturePng(path, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->width(), kW);
+  EXPECT_EQ(back->GetPixel(5, kH - 5).r, 255);
+  EXPECT_EQ(back->GetPixel(5, 5).r, 0);
+  EXPECT_EQ(back->GetPixel(5, 5).a, 255);
+  // A failing path is logged, not fatal.
+  rs->CaptureScreenshot("/nonexistent-dir/x/shot.png");
+  eng->Step();
+  EXPECT_TRUE(eng->log().Contains("nonexistent-dir", LogLevel::Error));
+}
+
+TEST_F(RenderFrame, BlendShapeAndParticlesAreDrawn) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  // An eyelid quad that a blend shape slides down out of view.
+  auto mesh = Mesh::CreateQuad(2, 2);
+  std::vector<Vector3> down(mesh->vertexCount(), Vector3{0, -10, 0});
+  mesh->AddBlendShape("Down", down);
+  auto* lid = GameObject::Create("Lid");
+  lid->transform()->SetPosition({0, 1, 0});
+  lid->AddComponent<MeshFilter>(mesh);
+  auto* r = lid->AddComponent<MeshRenderer>(Material::Create("Lid", Color::white()));
+  r->sharedMaterial()->lit = false;
+  auto before = Frame();
+  EXPECT_GT(before->GetPixel(kW / 2, kH / 2).r, 200);
+  r->SetBlendShapeWeight("Down", 100);
+  auto after = Frame();
+  EXPECT_LT(after->GetPixel(kW / 2, kH / 2).r, 20);
+
+  auto* fx = GameObject::Create("Sparks");
+  fx->transform()->SetPosition({0, 1, 0});
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->startSpeed = 0;
+  ps->shape = ParticleShape::Point;  // born exactly at the emitter
+  ps->startSize = 3;
+  ps->startColor = Color::yellow();
+  ps->rateOverTime = 0;
+  ps->Emit(1);
+  auto f = Frame();
+  SaveTexturePng(*f, rtest::OutPath("render_particle.png"));
+  auto c = f->GetPixel(kW / 2, kH / 2);
+  EXPECT_GT(c.r, 200);
+  EXPECT_GT(c.g, 200);
+  EXPECT_LT(c.b, 40);
 }
 
 }  // namespace
