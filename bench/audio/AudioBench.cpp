@@ -68,8 +68,10 @@ void EffectArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_VoiceEffect)->Apply(EffectArgs)->ArgNames({"voice", "rate", "channels"});
 
-// 32 playing 10 kHz sources spread over the ten voice groups, mixed to 48 kHz stereo in
-// 1/60 s frames, as a busy talking scene would.
+// 32 playing 10 kHz sources mixed to 48 kHz stereo in 1/60 s frames. groups = 10
+// spreads them over all ten voice groups (every chain running at once, the worst case);
+// 1 sends one source through the dearest voice and the rest dry, as the talking scene
+// does with its repeated voice among the other sounds; 0 is all dry.
 void BM_Mixer32Sources(benchmark::State& state) {
   constexpr int kRate = 48000;
   constexpr int kFrame = kRate / 60;
@@ -79,14 +81,15 @@ void BM_Mixer32Sources(benchmark::State& state) {
   auto clip = AudioClip::Create("voice", static_cast<int>(mono.size()), 1, 10000);
   clip->SetData(mono, 0);
   std::vector<std::shared_ptr<AudioVoice>> voices;
-  const bool throughEffects = state.range(0) != 0;
+  const int groups = static_cast<int>(state.range(0));
   for (int i = 0; i < 32; ++i) {
     auto v = std::make_shared<AudioVoice>();
     v->clip = clip;
     v->loop = true;
     v->volume = 0.05f;
     v->pitch = 0.9f + 0.01f * static_cast<float>(i);
-    if (throughEffects) v->outputGroup = mixer->FindGroup(VoiceEffect::Name(static_cast<VoiceEffectKind>(i % 10)));
+    if (groups == 10) v->outputGroup = mixer->FindGroup(VoiceEffect::Name(static_cast<VoiceEffectKind>(i % 10)));
+    if (groups == 1 && i == 0) v->outputGroup = mixer->FindGroup("Ghost");
     mix.AddVoice(v);
     v->Play();
     voices.push_back(v);
@@ -96,10 +99,10 @@ void BM_Mixer32Sources(benchmark::State& state) {
     mix.Render(out.data(), kFrame);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetLabel(throughEffects ? "through the ten voices" : "dry");
+  state.SetLabel(groups == 10 ? "spread over the ten voices" : groups == 1 ? "one through a voice" : "dry");
   state.counters["realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrame / kRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Mixer32Sources)->Arg(1)->Arg(0)->ArgName("effects");
+BENCHMARK(BM_Mixer32Sources)->Arg(10)->Arg(1)->Arg(0)->ArgName("groups");
 
 }  // namespace

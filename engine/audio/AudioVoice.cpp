@@ -85,6 +85,30 @@ inline float Cubic(float y0, float y1, float y2, float y3, float t) {
   return ((a * t + b) * t + c) * t + y1;
 }
 
+// The inner loop for a mono clip while the read stays clear of both ends: no wrap, no
+// edge checks, one interpolation fed to every output channel. Returns frames rendered.
+template <int kOut>
+int RenderMonoInterior(const float* data, int64_t n, double& position, double step, float gain,
+                       float* out, int frames, int outChannels) {
+  const double limit = static_cast<double>(n - 2);  // i + 2 < n
+  if (position < 1.0 || position >= limit) return 0;
+  int run = static_cast<int>((limit - position) / step);
+  run = std::clamp(run - 1, 0, frames);  // one frame of slack against rounding
+  double pos = position;
+  const int channels = kOut > 0 ? kOut : outChannels;
+  for (int f = 0; f < run; ++f) {
+    const int64_t i = static_cast<int64_t>(pos);
+    const float t = static_cast<float>(pos - static_cast<double>(i));
+    const float* p = data + (i - 1);
+    const float v = Cubic(p[0], p[1], p[2], p[3], t) * gain;
+    float* o = out + static_cast<size_t>(f) * channels;
+    for (int c = 0; c < channels; ++c) o[c] += v;
+    pos += step;
+  }
+  position = pos;
+  return run;
+}
+
 }  // namespace
 
 bool AudioVoice::RenderClip(const AudioClip& clip, double& position, bool looping, float gain,
@@ -94,6 +118,19 @@ bool AudioVoice::RenderClip(const AudioClip& clip, double& position, bool loopin
   const int ch = clip.channels();
   const double end = static_cast<double>(n);
   for (int f = 0; f < frames; ++f) {
+    if (ch == 1 && gain != 0.0f) {
+      float* o = out + static_cast<size_t>(f) * outChannels;
+      int done = 0;
+      if (outChannels == 2) {
+        done = RenderMonoInterior<2>(data, n, position, step, gain, o, frames - f, outChannels);
+      } else if (outChannels == 1) {
+        done = RenderMonoInterior<1>(data, n, position, step, gain, o, frames - f, outChannels);
+      } else {
+        done = RenderMonoInterior<0>(data, n, position, step, gain, o, frames - f, outChannels);
+      }
+      f += done;
+      if (f >= frames) break;
+    }
     if (position >= end) {
       if (!looping) return false;
       position = std::fmod(position, end);

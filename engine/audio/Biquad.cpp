@@ -62,11 +62,40 @@ void Biquad::HighShelf(float rate, float f, float gainDb) {
 void Biquad::Reset() { state_.fill(State{}); }
 
 void Biquad::ProcessInterleaved(float* data, int frames, int channels) {
-  for (int f = 0; f < frames; ++f) {
-    for (int c = 0; c < channels; ++c) {
-      float& x = data[f * channels + c];
-      x = Process(x, c);
+  // A channel at a time with the state in locals: the filter is one long chain of
+  // dependent multiplies, and going through memory for it each sample doubles its cost.
+  const float b0 = b0_, b1 = b1_, b2 = b2_, a1 = a1_, a2 = a2_;
+  if (channels == 2) {
+    // Stereo, the usual bus: both channels' chains in one loop, so they overlap.
+    float l1 = state_[0].z1, l2 = state_[0].z2, r1 = state_[1].z1, r2 = state_[1].z2;
+    for (int f = 0; f < frames; ++f) {
+      float* x = data + 2 * f;
+      const float inL = x[0], inR = x[1];
+      const float yL = b0 * inL + l1, yR = b0 * inR + r1;
+      l1 = b1 * inL - a1 * yL + l2;
+      r1 = b1 * inR - a1 * yR + r2;
+      l2 = b2 * inL - a2 * yL;
+      r2 = b2 * inR - a2 * yR;
+      x[0] = yL;
+      x[1] = yR;
     }
+    state_[0] = State{l1, l2};
+    state_[1] = State{r1, r2};
+    return;
+  }
+  for (int c = 0; c < channels; ++c) {
+    State& s = state_[static_cast<size_t>(c)];
+    float z1 = s.z1, z2 = s.z2;
+    float* x = data + c;
+    for (int f = 0; f < frames; ++f, x += channels) {
+      const float in = *x;
+      const float y = b0 * in + z1;
+      z1 = b1 * in - a1 * y + z2;
+      z2 = b2 * in - a2 * y;
+      *x = y;
+    }
+    s.z1 = z1;
+    s.z2 = z2;
   }
 }
 

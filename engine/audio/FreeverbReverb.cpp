@@ -9,6 +9,21 @@ constexpr int kCombTuning[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr int kAllpassTuning[4] = {556, 441, 341, 225};
 constexpr int kStereoSpread = 23;
 constexpr float kInputGain = 0.015f;
+
+// One comb's state copied into locals for a block, so it lives in registers.
+struct CombLane {
+  float* buffer;
+  size_t size;
+  size_t index;
+  float store;
+  inline float Step(float in, float damp1, float damp2, float feedback) {
+    const float y = buffer[index];
+    store = y * damp2 + store * damp1;
+    buffer[index] = in + store * feedback;
+    if (++index >= size) index = 0;
+    return y;
+  }
+};
 }  // namespace
 
 void FreeverbReverb::Prepare(int sampleRate, int channels) {
@@ -47,40 +62,70 @@ void FreeverbReverb::Clear() {
 }
 
 void FreeverbReverb::Process(float* data, int frames) {
-  if (channels_ == 0) return;
+  if (channels_ == 0 || frames <= 0) return;
+  const size_t n = static_cast<size_t>(frames);
+  if (input_.size() < n) input_.resize(n);
+  if (wetOut_.size() < n * static_cast<size_t>(channels_)) wetOut_.resize(n * static_cast<size_t>(channels_));
+  // A tiny offset keeps the feedback loops out of denormal numbers as a tail dies away,
+  // which would otherwise make the last second of every tail many times dearer.
+  constexpr float kAntiDenormal = 1e-18f;
+  const float gain = kInputGain * (2.0f / static_cast<float>(std::max(2, channels_)));
+  for (size_t f = 0; f < n; ++f) {
+    float sum = 0;
+    for (int c = 0; c < channels_; ++c) sum += data[f * channels_ + c];
+    input_[f] = sum * gain + kAntiDenormal;
+  }
+  const float damp1 = damp_, damp2 = 1 - damp_, fb = feedback_;
+  // One delay at a time over the whole block: its state stays in registers.
+  for (int c = 0; c < channels_; ++c) {
+    Channel& ch = state_[static_cast<size_t>(c)];
+    float* wet = wetOut_.data() + n * static_cast<size_t>(c);
+    std::fill_n(wet, n, 0.0f);
+    // Four combs per pass: each comb's damping filter is a chain of dependent multiplies,
+    // and running four chains side by side lets them overlap instead of waiting.
+    for (size_t base = 0; base + 4 <= ch.combs.size(); base += 4) {
+      Comb& c0 = ch.combs[base];
+      Comb& c1 = ch.combs[base + 1];
+      Comb& c2 = ch.combs[base + 2];
+      Comb& c3 = ch.combs[base + 3];
+      CombLane l0{c0.buffer.data(), c0.buffer.size(), c0.index, c0.store};
+      CombLane l1{c1.buffer.data(), c1.buffer.size(), c1.index, c1.store};
+      CombLane l2{c2.buffer.data(), c2.buffer.size(), c2.index, c2.store};
+      CombLane l3{c3.buffer.data(), c3.buffer.size(), c3.index, c3.store};
+      for (size_t f = 0; f < n; ++f) {
+        const float in = input_[f];
+        wet[f] += l0.Step(in, damp1, damp2, fb) + l1.Step(in, damp1, damp2, fb) +
+                  l2.Step(in, damp1, damp2, fb) + l3.Step(in, damp1, damp2, fb);
+      }
+      c0.index = l0.index, c0.store = l0.store;
+      c1.index = l1.index, c1.store = l1.store;
+      c2.index = l2.index, c2.store = l2.store;
+      c3.index = l3.index, c3.store = l3.store;
+    }
+    for (auto& ap : ch.allpasses) {
+      float* buf = ap.buffer.data();
+      const size_t size = ap.buffer.size();
+      size_t index = ap.index;
+      for (size_t f = 0; f < n; ++f) {
+        const float b = buf[index];
+        const float x = wet[f];
+        buf[index] = x + b * 0.5f;
+        wet[f] = b - x;
+        if (++index >= size) index = 0;
+      }
+      ap.index = index;
+    }
+  }
   const float wet1 = wet * (width / 2 + 0.5f);
   const float wet2 = wet * ((1 - width) / 2);
-  const float damp1 = damp_, damp2 = 1 - damp_;
-  float out[8];
-  for (int f = 0; f < frames; ++f) {
-    float* frame = data + static_cast<size_t>(f) * channels_;
-    float input = 0;
-    for (int c = 0; c < channels_; ++c) input += frame[c];
-    input *= kInputGain * (2.0f / static_cast<float>(std::max(2, channels_)));
-    for (int c = 0; c < channels_; ++c) {
-      Channel& ch = state_[static_cast<size_t>(c)];
-      float acc = 0;
-      for (auto& comb : ch.combs) {
-        float& slot = comb.buffer[comb.index];
-        const float y = slot;
-        comb.store = y * damp2 + comb.store * damp1;
-        slot = input + comb.store * feedback_;
-        if (++comb.index >= comb.buffer.size()) comb.index = 0;
-        acc += y;
-      }
-      for (auto& ap : ch.allpasses) {
-        float& slot = ap.buffer[ap.index];
-        const float b = slot;
-        slot = acc + b * 0.5f;
-        acc = b - acc;
-        if (++ap.index >= ap.buffer.size()) ap.index = 0;
-      }
-      out[c] = acc;
-    }
-    for (int c = 0; c < channels_; ++c) {
-      // Cross-feed pairs of channels for width; a mono bus just takes its own tail.
-      const int other = (channels_ == 1) ? c : (c ^ 1) % channels_;
-      frame[c] = frame[c] * dry + out[c] * wet1 + out[other] * wet2;
+  for (int c = 0; c < channels_; ++c) {
+    // Cross-feed pairs of channels for width; a mono bus just takes its own tail.
+    const int other = (channels_ == 1) ? c : (c ^ 1) % channels_;
+    const float* own = wetOut_.data() + n * static_cast<size_t>(c);
+    const float* cross = wetOut_.data() + n * static_cast<size_t>(other);
+    for (size_t f = 0; f < n; ++f) {
+      float& x = data[f * channels_ + c];
+      x = x * dry + own[f] * wet1 + cross[f] * wet2;
     }
   }
 }

@@ -41,6 +41,8 @@ class FreeverbReverb {
   float feedback_ = 0.84f;
   float damp_ = 0.2f;
   std::vector<Channel> state_;
+  std::vector<float> input_;   // the block's mono input, scaled
+  std::vector<float> wetOut_;  // the block's tail, one run of frames per channel
 };
 
 }  // namespace engine

@@ -58,6 +58,10 @@ void PitchShifter::Prepare(int sampleRate, int channels, int maxFrames) {
   im.st.setSetting(SETTING_SEEKWINDOW_MS, 15);
   im.st.setSetting(SETTING_OVERLAP_MS, 8);
   im.st.setSetting(SETTING_USE_QUICKSEEK, 1);
+  // The anti-alias filter guards against content above the new Nyquist after shifting
+  // up. On a wide bus the game's voices (10 kHz clips, nothing above 5 kHz) stay far
+  // below it even two octaves up, and the filter is a third of SoundTouch's cost.
+  im.st.setSetting(SETTING_USE_AA_FILTER, sampleRate >= 32000 ? 0 : 1);
   im.st.setTempo(1.0);
   im.st.setPitchSemiTones(semitones_);
   im.receive.assign(static_cast<size_t>(std::max(maxFrames, 1024)) * im.channels, 0.0f);

@@ -51,11 +51,22 @@ void Comb::Process(float* data, int frames) {
   }
 }
 
+namespace {
+// A rational fit of tanh (within 2 % and exactly saturating at +-1 from |x| = 3): the
+// shaper only needs the soft-knee shape, and std::tanh per sample was its whole cost.
+inline float SoftClip(float x) {
+  if (x > 3.0f) return 1.0f;
+  if (x < -3.0f) return -1.0f;
+  const float x2 = x * x;
+  return x * (27.0f + x2) / (27.0f + 9.0f * x2);
+}
+}  // namespace
+
 void Waveshaper::Process(float* data, int frames) {
   const float d = std::max(0.1f, drive);
-  const float norm = output / std::tanh(d);
+  const float norm = output / SoftClip(d);
   const size_t n = static_cast<size_t>(frames) * channels_;
-  for (size_t i = 0; i < n; ++i) data[i] = std::tanh(d * data[i]) * norm;
+  for (size_t i = 0; i < n; ++i) data[i] = SoftClip(d * data[i]) * norm;
 }
 
 void Tremolo::Process(float* data, int frames) {
