@@ -20,9 +20,9 @@ namespace engine {
 // A grass (or flower) layer: a density per detail cell, 0 = none.
 struct DetailLayer {
   std::string name = "Grass";
-  Color healthyColor{0.35f, 0.7f, 0.25f, 1};
-  Color dryColor{0.6f, 0.65f, 0.3f, 1};
-  float minHeight = 0.3f, maxHeight = 0.6f;  // tuft size in world units
+  Color healthyColor{0.22f, 0.52f, 0.16f, 1};
+  Color dryColor{0.45f, 0.55f, 0.2f, 1};
+  float minHeight = 0.5f, maxHeight = 0.9f;  // tuft size in world units
   std::vector<int> density;                   // detailResolution² values
 };
 

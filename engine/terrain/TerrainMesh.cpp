@@ -56,12 +56,14 @@ TerrainMeshData BuildDetailMesh(const TerrainData& data, int layer, int maxPerCe
         float w = h * 0.35f;
         Color c = Color::Lerp(d.healthyColor, d.dryColor, unit(rng));
         float yaw = unit(rng) * Mathf::PI;
-        // Two crossed blades, each a thin triangle seen from both sides.
+        // Two crossed blades, each a thin triangle seen from both sides, leaning out a
+        // little so a tuft also reads from above.
         for (int blade = 0; blade < 2; ++blade) {
           float a = yaw + blade * Mathf::PI * 0.5f;
           Vector3 side{std::cos(a) * w, 0, std::sin(a) * w};
+          Vector3 lean = Vector3{-std::sin(a), 0, std::cos(a)} * (h * (blade ? -0.6f : 0.6f));
           uint32_t i = static_cast<uint32_t>(m.vertices.size());
-          m.vertices.insert(m.vertices.end(), {base - side, base + Vector3{0, h, 0}, base + side});
+          m.vertices.insert(m.vertices.end(), {base - side, base + Vector3{0, h, 0} + lean, base + side});
           for (int q = 0; q < 3; ++q) {
             m.normals.push_back(Vector3::up());
             m.colors.push_back(q == 1 ? c : Color{c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a});
