@@ -8,7 +8,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
 
 class LoadingSceneManager : public engine::Behaviour {
  public:

@@ -30,6 +30,6 @@ void EnsureManagers() {
     // Its canvas travels with it across scene loads and draws above each scene's own.
     Canvas* canvas = ui::MakeCanvas("BrelkAdCanvas", {800, 480}, 1, 500);
     auto* views = canvas->gameObject()->AddComponent<BrelkAdUIManager>();
-    views->parentCanvas = canvas;
+    views->parentCanvas = canvas->gameObject();
   }
 }

@@ -27,7 +27,7 @@ bool MakeWindowBackend(const DinoOptions& options, std::unique_ptr<Backend>& bac
 }
 
 void PrepareHeadlessRendering(Engine& engine, const DinoOptions& options) {
-  if (options.screenshot.empty() && options.script.empty()) return;
+  if (options.screenshot.empty()) return;
   RenderSystem& render = engine.System<RenderSystem>();
   if (!render.hasContext()) render.EnableOffscreen(options.width, options.height);
 }
