@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -62,8 +63,11 @@ bool Live(const Component* c) { return c && !c->IsDestroyRequested() && c->isAct
 
 }  // namespace
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
-UiSystem::~UiSystem() = default;
+// The renderer is made first, so it outlives this system and the producer can leave it.
+UiSystem::UiSystem(Engine& engine) : engine_(engine), render_(&engine.System<RenderSystem>()) {
+  render_->AddOverlayProducer(this);
+}
+UiSystem::~UiSystem() { render_->RemoveOverlayProducer(this); }
 
 void UiSystem::AddCanvas(Canvas* canvas) {
   if (std::find(canvases_.begin(), canvases_.end(), canvas) != canvases_.end()) return;

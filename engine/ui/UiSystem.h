@@ -1,7 +1,8 @@
 #pragma once
 // The per-engine interface service: the live canvases, the layout pass, the overlay
 // draw list and the raycast list. Canvases join it when enabled. The renderer draws the
-// list as an overlay producer; tests and the headless backend can build it on demand.
+// list as an overlay producer (the system registers itself with the engine's
+// RenderSystem); tests can build the list on demand without a renderer.
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace engine {
 class Canvas;
 class Graphic;
 class GameObject;
+class RenderSystem;
 
 struct UiRaycastHit {
   GameObject* gameObject = nullptr;
@@ -83,6 +85,7 @@ class UiSystem final : public EngineSystem, public OverlayProducer {
   void PlaceNode(RectTransform* rt, const Rect& parentRect);
 
   Engine& engine_;
+  RenderSystem* render_;
   std::vector<Canvas*> canvases_;
   std::vector<DrawItem> draws_;
   std::vector<RayTarget> targets_;
