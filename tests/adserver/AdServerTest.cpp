@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -293,6 +298,45 @@ TEST_F(AdServerTest, UnknownAdsPathsAndEscapingPicturePathsAreRefused) {
     }
     for (const AdRecord& ad : store_->ListAds()) EXPECT_EQ(ad.clicks, 0);
     EXPECT_EQ(client->Get("/pictures/ad-1-icon.png")->status, 200) << "the server keeps serving";
+}
+
+// What a broken or hostile client sends on the raw socket: each gets an HTTP error
+// status line, and the server answers the next ordinary request.
+TEST_F(AdServerTest, BrokenHttpIsAnsweredWithAnErrorStatus) {
+    const auto rawExchange = [this](const std::string& request) {
+        const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(server_->Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string answer;
+        if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            // No half-close: httplib takes a peer that shut its sending side as gone.
+            timeval timeout{5, 0};
+            ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+            char buffer[4096];
+            ssize_t got = 0;
+            while (answer.find("\r\n") == std::string::npos && (got = ::recv(sock, buffer, sizeof buffer, 0)) > 0)
+                answer.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(sock);
+        return answer.substr(0, answer.find("\r\n"));
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"no request line", "\r\n\r\n"},
+        {"garbage", "HELLO DINO\r\n\r\n"},
+        {"a path of 20000 bytes", "GET /api/ad/" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"a header of 20000 bytes", "GET /api/ad/banner HTTP/1.1\r\nX-Big: " + std::string(20000, 'h') + "\r\n\r\n"},
+        {"a length that is no number", "POST /feedback HTTP/1.1\r\nContent-Length: lots\r\n\r\n{}"},
+    };
+    for (const auto& [name, request] : cases) {
+        SCOPED_TRACE(name);
+        const std::string status = rawExchange(request);
+        EXPECT_TRUE(std::regex_match(status, std::regex(R"(HTTP/1\.1 4\d\d .*)"))) << "\"" << status << "\"";
+    }
+    EXPECT_TRUE(store_->ListFeedback().empty());
+    EXPECT_EQ(server_->Client()->Get("/api/ad/banner")->status, 200) << "the server keeps serving";
 }
 
 // The requests exactly as the game makes them, through its own web client.
