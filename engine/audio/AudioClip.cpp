@@ -20,7 +20,11 @@ AudioClip::AudioClip(std::string name, int lengthSamples, int channels, int freq
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels,
                                              int frequency) {
-  if (lengthSamples <= 0 || channels <= 0 || channels > 8 || frequency <= 0) {
+  // Half a billion values (2 GB) is far beyond any sound the game makes or loads; a
+  // request past it is a bad header or a bad argument, not something to try to allocate.
+  constexpr int64_t kMaxValues = int64_t{1} << 29;
+  if (lengthSamples <= 0 || channels <= 0 || channels > 8 || frequency <= 0 ||
+      static_cast<int64_t>(lengthSamples) * channels > kMaxValues) {
     LogError("cannot create clip \"" + name + "\" with " + std::to_string(lengthSamples) +
              " samples, " + std::to_string(channels) + " channels at " +
              std::to_string(frequency) + " Hz");

@@ -29,6 +29,9 @@ NullAudioOutputDevice::NullAudioOutputDevice(int sampleRate, int channels, const
     return;
   }
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // Keep the header current after every write, so a run that is killed still leaves a
+  // file that plays up to where it stopped.
+  sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   writer_ = std::make_unique<Writer>();
   writer_->file = file;
 }

@@ -3,6 +3,7 @@
 #include <SoundTouch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -42,6 +43,11 @@ void PitchShifter::SetSemitones(float semitones) {
   if (impl_->channels > 0) impl_->st.setPitchSemiTones(semitones_);
 }
 
+void PitchShifter::SetTempo(float tempo) {
+  tempo_ = std::clamp(std::isfinite(tempo) ? tempo : 1.0f, 0.5f, 1.0f);
+  if (impl_->channels > 0) impl_->st.setTempo(tempo_);
+}
+
 void PitchShifter::Prepare(int sampleRate, int channels, int maxFrames) {
   Impl& im = *impl_;
   im.st.clear();
@@ -62,7 +68,7 @@ void PitchShifter::Prepare(int sampleRate, int channels, int maxFrames) {
   // up. On a wide bus the game's voices (10 kHz clips, nothing above 5 kHz) stay far
   // below it even two octaves up, and the filter is a third of SoundTouch's cost.
   im.st.setSetting(SETTING_USE_AA_FILTER, sampleRate >= 32000 ? 0 : 1);
-  im.st.setTempo(1.0);
+  im.st.setTempo(tempo_);
   im.st.setPitchSemiTones(semitones_);
   im.receive.assign(static_cast<size_t>(std::max(maxFrames, 1024)) * im.channels, 0.0f);
   // SoundTouch hands out audio a sequence at a time; holding back a little more than a
@@ -70,7 +76,10 @@ void PitchShifter::Prepare(int sampleRate, int channels, int maxFrames) {
   const int sequence = std::max(im.st.getSetting(SETTING_NOMINAL_OUTPUT_SEQUENCE),
                                 im.st.getSetting(SETTING_NOMINAL_INPUT_SEQUENCE));
   im.prefillFrames = static_cast<size_t>(sequence + maxFrames);
-  im.maxQueuedFrames = static_cast<size_t>(sampleRate) * 2 + im.prefillFrames;
+  // A slowed voice runs behind its input by (1 / tempo - 1) of its length: room for the
+  // longest utterance the game records (15 s) at the slowest tempo, and a bound for a
+  // looping sound that would otherwise pile up forever.
+  im.maxQueuedFrames = static_cast<size_t>(sampleRate) * 16 + im.prefillFrames;
   im.queue.clear();
   im.primed = false;
   im.flushed = true;

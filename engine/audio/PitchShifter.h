@@ -19,6 +19,10 @@ class PitchShifter : public AudioEffect {
   /// Shift in semitones (12 = one octave up), clamped to [-24, 24].
   void SetSemitones(float semitones);
   float semitones() const { return semitones_; }
+  /// Speaking rate without a change of pitch, clamped to [0.5, 1]: below 1 the voice
+  /// drawls and its end comes out later (a stream cannot run ahead of its input).
+  void SetTempo(float tempo);
+  float tempo() const { return tempo_; }
 
   void Prepare(int sampleRate, int channels, int maxFrames) override;
   void Process(float* data, int frames) override;
@@ -29,6 +33,7 @@ class PitchShifter : public AudioEffect {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   float semitones_ = 0;
+  float tempo_ = 1;
 };
 
 }  // namespace engine

@@ -171,6 +171,8 @@ void VoiceEffect::Configure() {
     }
     case VoiceEffectKind::Giant: {
       Stage<PitchShifter>(s, 0)->SetSemitones(-(6.0f + 0.8f * L));
+      // A giant takes its time: slower speech at the same pitch.
+      Stage<PitchShifter>(s, 0)->SetTempo(1.0f - 0.012f * L);
       auto& f = setFilters(1, 2);
       f[0].Peak(rate, 110.0f, 1.0f, 4.0f + 0.4f * L);
       f[1].LowPass(rate, 5000.0f);

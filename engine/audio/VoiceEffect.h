@@ -21,7 +21,8 @@ enum class VoiceEffectKind { Common, Robot, Zombie, Child, Deep, Giant, Echo, Gh
 ///             with level, a slow 6 Hz tremolo and a dark tone.
 ///   Child     pitch up (3 + 0.6 * level) semitones, brighter.
 ///   Deep      pitch down (2 + 0.6 * level) semitones, fuller lows.
-///   Giant     pitch down (6 + 0.8 * level) semitones, a chest resonance and a big hall.
+///   Giant     pitch down (6 + 0.8 * level) semitones, spoken slower (tempo
+///             1 - 0.012 * level), a chest resonance and a big hall.
 ///   Echo      echoes every 0.3 s; feedback 0.2 + 0.055 * level, damped in the loop.
 ///   Ghost     wavering vibrato, tremolo, thin band and a long airy reverb; wetter with level.
 ///   Cave      early reflections and a long dark reverb; bigger and wetter with level.

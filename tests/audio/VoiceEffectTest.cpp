@@ -9,6 +9,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioMixerEngine.h"
 #include "engine/audio/AudioVoice.h"
+#include "engine/audio/PitchShifter.h"
 #include "engine/audio/VoiceEffect.h"
 #include "engine/audio/VoiceMixer.h"
 #include "tests/audio/AudioTestUtil.h"
@@ -237,6 +238,30 @@ TEST(VoiceEffect, PitchShiftedVoiceIsNotCutShortAtItsEnd) {
   const auto r = RenderThrough("Child", ClipOf(Sine(kTone, 0.5f, kRate), kRate), 1.0f);
   const auto tail = std::span(r.out).subspan(static_cast<size_t>(0.5f * kRate), kRate / 20);
   EXPECT_GT(Rms(tail), 0.05f);
+}
+
+TEST(VoiceEffect, SlowerTempoLengthensSpeechWithoutChangingItsPitch) {
+  // The slowed giant: 1 s of tone at tempo 0.8 should last 1.25 s and stay at 440 Hz.
+  PitchShifter shifter;
+  shifter.SetTempo(0.8f);
+  constexpr int kBlock = 480;
+  shifter.Prepare(kRate, 1, kBlock);
+  const auto tone = Sine(kTone, 1.0f, kRate);
+  std::vector<float> out;
+  std::vector<float> block(kBlock);
+  for (int b = 0; b < 2 * kRate / kBlock; ++b) {
+    const size_t at = static_cast<size_t>(b) * kBlock;
+    for (int i = 0; i < kBlock; ++i) block[i] = at + i < tone.size() ? tone[at + i] : 0.0f;
+    if (at == tone.size()) shifter.EndOfInput();  // the group does this when its input stops
+    shifter.Process(block.data(), kBlock);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  const auto loud = [](float v) { return std::fabs(v) > 0.25f; };
+  const auto first = std::find_if(out.begin(), out.end(), loud);
+  const auto last = std::find_if(out.rbegin(), out.rend(), loud);
+  const float seconds = static_cast<float>((out.rend() - last) - (first - out.begin())) / kRate;
+  EXPECT_NEAR(seconds, 1.25f, 0.03f);
+  EXPECT_NEAR(DominantFrequency(out, static_cast<size_t>(first - out.begin()) + 4800, kRate), kTone, 3.0f);
 }
 
 TEST(VoiceEffect, NamesMapBothWays) {
