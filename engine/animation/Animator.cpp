@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -614,6 +615,20 @@ void Animator::ApplyRootMotion(float dt) {
   if (!applyRootMotion) return;
   if (rootMotionSink_) {
     rootMotionSink_(deltaPosition_, deltaRotation_, dt);
+    return;
+  }
+  if (Rigidbody* body = GetComponent<Rigidbody>()) {
+    // A body is moved through physics so contacts still stop it: a kinematic one is
+    // led to the new pose, a dynamic one gets the motion as horizontal velocity and
+    // keeps falling or being held by its own vertical forces.
+    Quaternion rot = deltaRotation_ * t->rotation();
+    if (body->isKinematic()) {
+      body->MovePosition(t->position() + deltaPosition_);
+    } else if (dt > 0) {
+      Vector3 v = deltaPosition_ / dt;
+      body->SetVelocity({v.x, body->velocity().y, v.z});
+    }
+    body->MoveRotation(rot);
     return;
   }
   t->SetPositionAndRotation(t->position() + deltaPosition_, deltaRotation_ * t->rotation());

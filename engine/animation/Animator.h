@@ -122,9 +122,10 @@ class Animator final : public Component {
   // Root motion of the last evaluation, in world space.
   const Vector3& deltaPosition() const { return deltaPosition_; }
   const Quaternion& deltaRotation() const { return deltaRotation_; }
-  // Where root motion goes: with a sink set (the physics body hooks one in so motion
-  // moves the body), the sink gets each frame's world deltas; without one the object's
-  // transform moves. Nothing is applied while applyRootMotion is off.
+  // Where root motion goes: a sink, when set, gets each frame's world deltas; else a
+  // Rigidbody on the object is moved (kinematic: led to the pose; dynamic: horizontal
+  // velocity, its vertical velocity kept); else the transform moves. Nothing is
+  // applied while applyRootMotion is off.
   using RootMotionSink = std::function<void(const Vector3& deltaPosition, const Quaternion& deltaRotation, float dt)>;
   void SetRootMotionSink(RootMotionSink sink) { rootMotionSink_ = std::move(sink); }
 

@@ -2,6 +2,7 @@
 // transitions, state info, behaviours, events, root motion, pose and frame order.
 #include <cmath>
 
+#include "engine/physics/Rigidbody.h"
 #include "tests/animation/AnimFixture.h"
 
 namespace animtest {
@@ -404,6 +405,17 @@ TEST_F(AnimTest, RootMotionGoesToTheSinkOrNowhere) {
   Run(a, 1.0f);
   EXPECT_NEAR(moved, 3.0f, 1e-3f);
   EXPECT_NEAR(a->deltaPosition().z, 0.03f, 1e-4f);  // still reported
+}
+
+TEST_F(AnimTest, RootMotionDrivesABodyAtTheClipSpeed) {
+  auto walk = MakeClip("T|Walk", 1, true);
+  walk->rootMotion.forwardSpeed = 2;
+  Animator* a = MakeAnimator(R"({"layers":[{"states":[{"name":"T|Walk","clip":"T|Walk"}]}]})", {walk});
+  auto* body = a->gameObject()->AddComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  engine->RunSeconds(1.0);
+  EXPECT_NEAR(body->velocity().z, 2.0f, 1e-3f);
+  EXPECT_NEAR(a->transform()->position().z, 2.0f, 0.1f);  // the physics steps carried it
 }
 
 TEST_F(AnimTest, ClipPosesTheBonesWithInterpolationAndBlends) {
