@@ -83,7 +83,9 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity = {}; }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (!content || !isActiveAndEnabled()) return;
-  pointerStart_ = View()->ScreenToLocal(e.position);
+  // From the press point, not from where the drag threshold was crossed, so the content
+  // stays under the finger.
+  pointerStart_ = View()->ScreenToLocal(e.pressPosition);
   contentStart_ = content->anchoredPosition;
   dragging_ = true;
 }

@@ -131,9 +131,12 @@ Toggle* MakeToggle(const std::string& name, Transform* parent, const UiRect& rec
   check->raycastTarget = false;
   t->targetGraphic = bg;
   t->graphic = check;
-  if (!label.empty())
-    Label(go->transform(), "Label", label, static_cast<int>(box * 0.6f), Color::black(), TextAnchor::MiddleLeft,
-          UiRect::Stretch({0, 0}, {1, 1}, {box + 6, 0}, {0, 0}));
+  if (!label.empty()) {
+    // Tapping the label switches the toggle too.
+    Text* text = Label(go->transform(), "Label", label, static_cast<int>(box * 0.6f), Color::black(),
+                       TextAnchor::MiddleLeft, UiRect::Stretch({0, 0}, {1, 1}, {box + 6, 0}, {0, 0}));
+    text->raycastTarget = true;
+  }
   t->SetIsOnWithoutNotify(isOn);
   if (group) t->SetGroup(group);
   return t;
