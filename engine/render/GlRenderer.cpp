@@ -141,14 +141,17 @@ void main() {
 
 const char* kOverlayVs = R"(
 layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
+out float vPlain;
 void main() {
   vUV = aUV;
   vColor = aColor;
+  vPlain = aNormal.x;
   gl_Position = vec4(aPos.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -156,9 +159,12 @@ void main() {
 const char* kOverlayFs = R"(
 in vec2 vUV;
 in vec4 vColor;
+in float vPlain;
 uniform sampler2D uTex;
 out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUV) * vColor; }
+// Plain-colour quads carry a flag instead of a texture of their own, so they share a
+// draw with the textured quads around them.
+void main() { fragColor = mix(texture(uTex, vUV), vec4(1.0), vPlain) * vColor; }
 )";
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
@@ -326,6 +332,12 @@ std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
           it.at(0, 2), it.at(1, 2), it.at(2, 2)};
 }
 
+struct OverlayBatch {
+  size_t firstIndex, indexCount;
+  const OverlayQuad* first;
+  TexturePtr texture;
+};
+
 class GlRendererImpl final : public GlRenderer {
  public:
   bool Init(std::string* error) {
@@ -474,6 +486,8 @@ class GlRendererImpl final : public GlRenderer {
     blend_ = -1;
     cull_ = -1;
     depthWrite_ = -1;
+    lastMaterial_ = nullptr;
+    lastHadBlock_ = false;
 
     Vector3 camRight = cam.transform()->right(), camUp = cam.transform()->up();
     for (const DrawItem& it : items) {
@@ -481,7 +495,11 @@ class GlRendererImpl final : public GlRenderer {
       const auto& mats = r->sharedMaterials();
       const Material* mat = mats.empty() ? &defaultMaterial_ : mats[it.materialIndex].get();
       if (!mat) mat = &defaultMaterial_;
-      ApplyMaterial(*mat, r->propertyBlock(), s.fog);
+      // Runs of one material (many boxes sharing it) set its uniforms once.
+      bool hasBlock = r->HasPropertyBlock();
+      if (mat != lastMaterial_ || hasBlock || lastHadBlock_) ApplyMaterial(*mat, r->propertyBlock(), s.fog);
+      lastMaterial_ = mat;
+      lastHadBlock_ = hasBlock;
       if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) {
         DrawParticles(*ps, camRight, camUp, stats);
         continue;
@@ -548,17 +566,36 @@ class GlRendererImpl final : public GlRenderer {
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
 
-    // Consecutive quads with the same texture and clip go out as one draw.
-    size_t i = 0;
-    while (i < list.quads.size()) {
+    // Consecutive quads with the same texture and clip go out as one draw; all of the
+    // frame's quads go up in one buffer upload.
+    std::vector<OverlayBatch>& batches = overlayBatches_;
+    batches.clear();
+    verts_.clear();
+    idx_.clear();
+    for (size_t i = 0; i < list.quads.size();) {
       const OverlayQuad& first = list.quads[i];
+      size_t start = idx_.size();
+      const Texture2D* tex = nullptr;
+      TexturePtr texPtr;
       size_t j = i;
-      verts_.clear();
-      idx_.clear();
-      while (j < list.quads.size() && list.quads[j].texture == first.texture && list.quads[j].clip == first.clip) {
-        AppendOverlayQuad(list.quads[j]);
-        ++j;
+      for (; j < list.quads.size(); ++j) {
+        const OverlayQuad& q = list.quads[j];
+        if (!(q.clip == first.clip)) break;
+        if (q.texture) {
+          if (tex && q.texture.get() != tex) break;
+          tex = q.texture.get();
+          texPtr = q.texture;
+        }
+        AppendOverlayQuad(q);
       }
+      batches.push_back({start, idx_.size() - start, &first, texPtr});
+      i = j;
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx_.size() * sizeof(uint32_t)), idx_.data(),
+                 GL_STREAM_DRAW);
+    for (const OverlayBatch& b : batches) {
+      const OverlayQuad& first = *b.first;
       bool clip = first.clip.width > 0 && first.clip.height > 0;
       if (clip) {
         glEnable(GL_SCISSOR_TEST);
@@ -567,10 +604,10 @@ class GlRendererImpl final : public GlRenderer {
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
-      BindTexture(first.texture);
-      StreamAndDraw();
+      BindTexture(b.texture);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
       ++stats.drawCalls;
-      i = j;
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -691,6 +728,7 @@ class GlRendererImpl final : public GlRenderer {
       v.p[1] = c.y + corners[k].x * sa + corners[k].y * ca;
       v.uv[0] = uvs[k].x;
       v.uv[1] = uvs[k].y;
+      v.n[0] = q.texture ? 0.0f : 1.0f;
       v.c[0] = q.color.r, v.c[1] = q.color.g, v.c[2] = q.color.b, v.c[3] = q.color.a;
       verts_.push_back(v);
     }
@@ -866,8 +904,11 @@ class GlRendererImpl final : public GlRenderer {
   std::vector<Target> targets_;
   std::vector<Vertex> verts_;
   std::vector<uint32_t> idx_;
+  std::vector<OverlayBatch> overlayBatches_;
   Material defaultMaterial_{"Default-Material"};
   int blend_ = -1, cull_ = -1, depthWrite_ = -1;
+  const Material* lastMaterial_ = nullptr;
+  bool lastHadBlock_ = false;
 };
 
 }  // namespace

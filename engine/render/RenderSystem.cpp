@@ -82,10 +82,12 @@ const OverlayDrawList& RenderSystem::BuildOverlay(int w, int h) {
 void RenderSystem::Register(Renderer* r) {
   if (std::find(renderers_.begin(), renderers_.end(), r) != renderers_.end()) return;
   renderers_.push_back(r);
+  ++registryVersion_;
   if (auto* ps = dynamic_cast<ParticleSystem*>(r)) particles_.push_back(ps);
 }
 void RenderSystem::Unregister(Renderer* r) {
   EraseValue(renderers_, r);
+  ++registryVersion_;
   if (auto* ps = dynamic_cast<ParticleSystem*>(r)) EraseValue(particles_, ps);
 }
 void RenderSystem::RegisterCamera(Camera* c) {
@@ -197,15 +199,23 @@ void RenderSystem::UpdateVisibility() {
     (void)BuildDrawList(*c);
     ++stats_.cameras;
   }
-  // Notifications may switch renderers on or off, so work on a copy.
+  ApplyVisibility();
+}
+
+void RenderSystem::ApplyVisibility() {
+  // Notifications may switch renderers on or off, so work on a copy, and skip any that
+  // left the list meanwhile.
   auto list = renderers_;
   auto seen = seen_;
   for (size_t i = 0; i < list.size(); ++i) {
     if (seen[i]) ++stats_.visibleRenderers;
     else ++stats_.culledRenderers;
   }
+  uint64_t version = registryVersion_;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (std::find(renderers_.begin(), renderers_.end(), list[i]) == renderers_.end()) continue;
+    if (registryVersion_ != version &&
+        std::find(renderers_.begin(), renderers_.end(), list[i]) == renderers_.end())
+      continue;
     list[i]->SetVisibleThisFrame(seen[i] != 0);
   }
 }
@@ -254,16 +264,7 @@ void RenderSystem::DrawFrame() {
   gl_->DrawOverlay(overlay_, context_->framebuffer(), w, h, stats_);
   frameDrawn_ = true;
 
-  auto list = renderers_;
-  auto seen = seen_;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (seen[i]) ++stats_.visibleRenderers;
-    else ++stats_.culledRenderers;
-  }
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (std::find(renderers_.begin(), renderers_.end(), list[i]) == renderers_.end()) continue;
-    list[i]->SetVisibleThisFrame(seen[i] != 0);
-  }
+  ApplyVisibility();
 
   if (!screenshotPaths_.empty() || !frameCallbacks_.empty()) {
     TexturePtr frame = ReadPixels();

@@ -114,6 +114,7 @@ class RenderSystem final : public EngineSystem {
 
  private:
   void DrawFrame();
+  void ApplyVisibility();
 
   Engine& engine_;
   RenderSettings settings_;
@@ -130,6 +131,7 @@ class RenderSystem final : public EngineSystem {
   std::vector<char> seen_;
   FrameStats stats_;
   bool frameDrawn_ = false;
+  uint64_t registryVersion_ = 0;
 };
 
 // Writes a texture (bottom row first) as a PNG file; false with the reason in `error`.
