@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessMicrophone.h"
 #include "engine/audio/Microphone.h"
+#include "engine/audio/NullAudioOutputDevice.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "tests/audio/AudioTestUtil.h"
@@ -168,7 +169,7 @@ TEST(Microphone, NoDeviceAtAllIsAnEmptyListAndNothingRecords) {
   Microphone::End("");  // harmless
 }
 
-TEST(Microphone, DesktopDevicesOpenOnTheDummyDriver) {
+TEST(DesktopAudio, DevicesOpenOnTheDummyDriver) {
   // Real SDL devices without a sound card: the dummy driver plays into nothing and
   // captures silence at the rate asked for.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -177,6 +178,8 @@ TEST(Microphone, DesktopDevicesOpenOnTheDummyDriver) {
   settings.devices = AudioSettings::Devices::Desktop;
   eng->System<AudioSystem>().Configure(settings);
   EXPECT_EQ(eng->System<AudioSystem>().Headless(), nullptr);
+  // The sound goes to SDL, not to the headless stand-in.
+  EXPECT_EQ(dynamic_cast<NullAudioOutputDevice*>(&eng->System<AudioSystem>().Output()), nullptr);
   const auto names = Microphone::devices();
   if (names.empty()) GTEST_SKIP() << "this SDL has no capture on the dummy driver";
   auto clip = Microphone::Start(names.front(), true, 2, kRate);
