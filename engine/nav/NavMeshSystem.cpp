@@ -1,0 +1,347 @@
+#include "engine/nav/NavMeshSystem.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainMesh.h"
+#include "engine/terrain/TerrainSystem.h"
+
+namespace engine {
+
+namespace {
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+
+// Recast's build steps all report through a context; ours keeps no timers or log.
+class QuietContext : public rcContext {
+ public:
+  QuietContext() : rcContext(false) {}
+};
+
+template <class T, void (*Free)(T*)>
+struct Owned {
+  T* p = nullptr;
+  ~Owned() { if (p) Free(p); }
+};
+}  // namespace
+
+float NavMeshPath::Length() const {
+  float len = 0;
+  for (size_t i = 1; i < corners.size(); ++i) len += Vector3::Distance(corners[i - 1], corners[i]);
+  return len;
+}
+
+struct NavMeshSystem::Impl {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  int polys = 0;
+  ~Impl() { Reset(); }
+  void Reset() {
+    if (query) dtFreeNavMeshQuery(query);
+    if (mesh) dtFreeNavMesh(mesh);
+    query = nullptr;
+    mesh = nullptr;
+    polys = 0;
+  }
+};
+
+NavMeshSystem::NavMeshSystem(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  impl_->filter.setIncludeFlags(kWalkFlag);
+  impl_->filter.setExcludeFlags(0);
+}
+
+NavMeshSystem::~NavMeshSystem() = default;
+
+bool NavMeshSystem::hasNavMesh() const { return impl_->mesh != nullptr; }
+int NavMeshSystem::polygonCount() const { return impl_->polys; }
+
+void NavMeshSystem::Clear() {
+  impl_->Reset();
+  triedBuild_ = false;
+}
+
+bool NavMeshSystem::Build() {
+  std::vector<SourceMesh> meshes = extraSources_;
+  if (auto* terrains = engine_.FindSystem<TerrainSystem>()) {
+    for (Terrain* t : terrains->terrains()) {
+      if (!t->terrainData || !t->isActiveAndEnabled()) continue;
+      // Half the height samples are plenty for walking surfaces and keep big
+      // terrains quick to voxelize.
+      int step = t->terrainData->heightmapResolution() > 200 ? 2 : 1;
+      TerrainMeshData m = BuildTerrainMesh(*t->terrainData, step);
+      SourceMesh s;
+      Vector3 o = t->GetPosition();
+      s.vertices.reserve(m.vertices.size());
+      for (const Vector3& v : m.vertices) s.vertices.push_back(v + o);
+      s.indices = std::move(m.indices);
+      meshes.push_back(std::move(s));
+    }
+  }
+  std::vector<std::pair<Vector3, Vector3>> boxes;
+  for (GameObject* go : engine_.objects()) {
+    if (!go->activeInHierarchy()) continue;
+    for (auto* ob : go->GetComponents<NavMeshObstacle>()) {
+      Vector3 mn, mx;
+      ob->WorldBox(mn, mx);
+      boxes.emplace_back(mn, mx);
+    }
+  }
+  triedBuild_ = true;
+  return Build(meshes, boxes);
+}
+
+bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
+                          const std::vector<std::pair<Vector3, Vector3>>& obstacles) {
+  triedBuild_ = true;
+  std::vector<float> verts;
+  std::vector<int> tris;
+  for (const SourceMesh& m : meshes) {
+    const int base = static_cast<int>(verts.size() / 3);
+    for (const Vector3& v : m.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+    for (uint32_t i : m.indices) {
+      if (i >= m.vertices.size()) {
+        engine_.log().Write(LogLevel::Error, "NavMesh: a source mesh has an index past its vertices");
+        return false;
+      }
+      tris.push_back(base + static_cast<int>(i));
+    }
+  }
+  const int nverts = static_cast<int>(verts.size() / 3);
+  const int ntris = static_cast<int>(tris.size() / 3);
+  if (ntris == 0) {
+    engine_.log().Write(LogLevel::Warning, "NavMesh: nothing to build from (no ground in the scene)");
+    return false;
+  }
+
+  const NavMeshBuildSettings& s = settings;
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = static_cast<int>(s.minRegionArea * s.minRegionArea);
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = cfg.cs * 6;
+  cfg.detailSampleMaxError = cfg.ch;
+  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  cfg.bmax[1] += s.agentHeight;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  QuietContext ctx;
+  auto fail = [this](const char* step) {
+    engine_.log().Write(LogLevel::Error, std::string("NavMesh: Recast failed to ") + step);
+    return false;
+  };
+  Owned<rcHeightfield, rcFreeHeightField> hf{rcAllocHeightfield()};
+  if (!hf.p || !rcCreateHeightfield(&ctx, *hf.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("make the height field");
+  std::vector<unsigned char> areas(ntris, 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *hf.p, cfg.walkableClimb))
+    return fail("voxelize the ground");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf.p);
+
+  Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf{rcAllocCompactHeightfield()};
+  if (!chf.p || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, *chf.p))
+    return fail("compact the height field");
+  // Obstacles first, so eroding by the agent's radius also keeps agents off them.
+  for (const auto& [mn, mx] : obstacles) {
+    float bmin[3] = {mn.x, mn.y - s.agentClimb, mn.z}, bmax[3] = {mx.x, mx.y + s.agentHeight, mx.z};
+    rcMarkBoxArea(&ctx, bmin, bmax, RC_NULL_AREA, *chf.p);
+  }
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erode by the agent radius");
+  if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("build the distance field");
+  if (!rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("build regions");
+
+  Owned<rcContourSet, rcFreeContourSet> cset{rcAllocContourSet()};
+  if (!cset.p || !rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p))
+    return fail("trace contours");
+  Owned<rcPolyMesh, rcFreePolyMesh> pmesh{rcAllocPolyMesh()};
+  if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *pmesh.p)) return fail("build polygons");
+  Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh{rcAllocPolyMeshDetail()};
+  if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                                         *dmesh.p))
+    return fail("build the detail mesh");
+  if (pmesh.p->npolys == 0) {
+    engine_.log().Write(LogLevel::Warning, "NavMesh: the ground has no walkable area for the agent size");
+    return false;
+  }
+  if (pmesh.p->nverts >= 0xffff) {
+    engine_.log().Write(LogLevel::Error, "NavMesh: too many vertices for one tile; raise the cell size");
+    return false;
+  }
+  for (int i = 0; i < pmesh.p->npolys; ++i) pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh.p->verts;
+  params.vertCount = pmesh.p->nverts;
+  params.polys = pmesh.p->polys;
+  params.polyAreas = pmesh.p->areas;
+  params.polyFlags = pmesh.p->flags;
+  params.polyCount = pmesh.p->npolys;
+  params.nvp = pmesh.p->nvp;
+  params.detailMeshes = dmesh.p->meshes;
+  params.detailVerts = dmesh.p->verts;
+  params.detailVertsCount = dmesh.p->nverts;
+  params.detailTris = dmesh.p->tris;
+  params.detailTriCount = dmesh.p->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentClimb;
+  rcVcopy(params.bmin, pmesh.p->bmin);
+  rcVcopy(params.bmax, pmesh.p->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("pack the navigation data");
+
+  dtNavMesh* mesh = dtAllocNavMesh();
+  if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    if (mesh) dtFreeNavMesh(mesh);
+    else dtFree(data);
+    return fail("load the navigation data");
+  }
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  if (!query || dtStatusFailed(query->init(mesh, 4096))) {
+    if (query) dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    return fail("make a query");
+  }
+  impl_->Reset();
+  impl_->mesh = mesh;
+  impl_->query = query;
+  impl_->polys = pmesh.p->npolys;
+  // Agents on the old mesh find their polygon again on the new one.
+  for (NavMeshAgent* a : agents_) a->Warp(a->transform()->position());
+  return true;
+}
+
+bool NavMeshSystem::EnsureBuilt() {
+  if (impl_->mesh) return true;
+  if (!triedBuild_) Build();
+  return impl_->mesh != nullptr;
+}
+
+uint32_t NavMeshSystem::FindNearestPoly(const Vector3& p, const Vector3& ext, Vector3* nearest) {
+  if (!EnsureBuilt()) return 0;
+  float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z}, out[3] = {p.x, p.y, p.z};
+  dtPolyRef ref = 0;
+  if (dtStatusFailed(impl_->query->findNearestPoly(c, e, &impl_->filter, &ref, out))) return 0;
+  if (ref && nearest) *nearest = {out[0], out[1], out[2]};
+  return ref;
+}
+
+Vector3 NavMeshSystem::MoveAlongSurface(uint32_t& ref, const Vector3& from, const Vector3& to) {
+  if (!impl_->mesh || !ref) return to;
+  float s[3] = {from.x, from.y, from.z}, e[3] = {to.x, to.y, to.z}, out[3];
+  dtPolyRef visited[16];
+  int nvisited = 0;
+  if (dtStatusFailed(impl_->query->moveAlongSurface(ref, s, e, &impl_->filter, out, visited, &nvisited, 16)) ||
+      nvisited == 0)
+    return from;
+  ref = visited[nvisited - 1];
+  float h = out[1];
+  if (dtStatusSucceed(impl_->query->getPolyHeight(ref, out, &h))) out[1] = h;
+  return {out[0], out[1], out[2]};
+}
+
+bool NavMeshSystem::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
+  hit = NavMeshHit{};
+  if (maxDistance <= 0) return false;
+  Vector3 nearest;
+  uint32_t ref = FindNearestPoly(source, {maxDistance, maxDistance, maxDistance}, &nearest);
+  if (!ref) return false;
+  float d = Vector3::Distance(source, nearest);
+  if (d > maxDistance) return false;
+  hit.position = nearest;
+  hit.distance = d;
+  hit.hit = true;
+  return true;
+}
+
+bool NavMeshSystem::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path) {
+  path.ClearCorners();
+  if (!EnsureBuilt()) return false;
+  // Start and end are snapped to the mesh within a little more than an agent's size.
+  const Vector3 ext{2, 4, 2};
+  Vector3 start, end;
+  dtPolyRef startRef = FindNearestPoly(from, ext, &start);
+  dtPolyRef endRef = FindNearestPoly(to, ext, &end);
+  if (!startRef || !endRef) return false;
+  float s[3] = {start.x, start.y, start.z}, e[3] = {end.x, end.y, end.z};
+  dtPolyRef polys[kMaxPathPolys];
+  int npolys = 0;
+  dtStatus st = impl_->query->findPath(startRef, endRef, s, e, &impl_->filter, polys, &npolys, kMaxPathPolys);
+  if (dtStatusFailed(st) || npolys == 0) return false;
+  bool partial = (st & DT_PARTIAL_RESULT) != 0 || polys[npolys - 1] != endRef;
+  float target[3] = {e[0], e[1], e[2]};
+  if (partial) {
+    // Walk to the point of the last reachable polygon nearest the destination.
+    impl_->query->closestPointOnPoly(polys[npolys - 1], e, target, nullptr);
+  }
+  float corners[kMaxCorners * 3];
+  unsigned char flags[kMaxCorners];
+  dtPolyRef cornerRefs[kMaxCorners];
+  int ncorners = 0;
+  if (dtStatusFailed(impl_->query->findStraightPath(s, target, polys, npolys, corners, flags, cornerRefs, &ncorners,
+                                                    kMaxCorners)) ||
+      ncorners == 0)
+    return false;
+  path.corners.reserve(ncorners);
+  for (int i = 0; i < ncorners; ++i) path.corners.push_back({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]});
+  path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+  return true;
+}
+
+void NavMeshSystem::OnSceneLoaded() {
+  triedBuild_ = false;
+  if (buildOnSceneLoad || !agents_.empty()) Build();
+}
+
+void NavMeshSystem::Register(NavMeshAgent* a) {
+  if (std::find(agents_.begin(), agents_.end(), a) == agents_.end()) agents_.push_back(a);
+}
+void NavMeshSystem::Unregister(NavMeshAgent* a) { agents_.erase(std::remove(agents_.begin(), agents_.end(), a), agents_.end()); }
+
+namespace NavMesh {
+bool SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, float maxDistance, int areaMask) {
+  (void)areaMask;  // one walkable area
+  return Engine::Get().System<NavMeshSystem>().SamplePosition(sourcePosition, hit, maxDistance);
+}
+bool CalculatePath(const Vector3& sourcePosition, const Vector3& targetPosition, int areaMask, NavMeshPath& path) {
+  (void)areaMask;
+  return Engine::Get().System<NavMeshSystem>().CalculatePath(sourcePosition, targetPosition, path);
+}
+}  // namespace NavMesh
+
+void NavMeshObstacle::WorldBox(Vector3& mn, Vector3& mx) const {
+  Vector3 s = transform()->lossyScale();
+  Vector3 c = transform()->TransformPoint(center);
+  Vector3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+  mn = c - half;
+  mx = c + half;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The navigation mesh of an engine, built with Recast from the scene's ground (every
+// enabled Terrain) and its static obstacles (NavMeshObstacle), queried with Detour.
+//
+// When it is built: at scene load when the scene has navigation agents or
+// `buildOnSceneLoad` is set; otherwise on the first query. Build() rebuilds on demand
+// (after the ground changed). A scene unload drops the mesh.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/nav/NavMesh.h"
+
+namespace engine {
+
+class NavMeshAgent;
+
+class NavMeshSystem final : public EngineSystem {
+ public:
+  explicit NavMeshSystem(Engine& engine);
+  ~NavMeshSystem() override;
+
+  NavMeshBuildSettings settings;
+  bool buildOnSceneLoad = false;
+
+  // Geometry beyond the scene's terrains (props that agents walk on): world triangles.
+  struct SourceMesh {
+    std::vector<Vector3> vertices;
+    std::vector<uint32_t> indices;
+  };
+  void AddSourceMesh(SourceMesh mesh) { extraSources_.push_back(std::move(mesh)); }
+  void ClearSourceMeshes() { extraSources_.clear(); }
+
+  // Builds from the scene now; false (with a logged reason) when there is nothing to
+  // build from or Recast fails. The previous mesh is kept on failure.
+  bool Build();
+  // Builds from the given triangles and obstacle boxes only.
+  bool Build(const std::vector<SourceMesh>& meshes, const std::vector<std::pair<Vector3, Vector3>>& obstacles);
+  bool hasNavMesh() const;
+  int polygonCount() const;
+  void Clear();
+
+  // Queries (building first when needed).
+  bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
+  bool CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path);
+
+  // For the agents: polygon ids are opaque numbers (0 = none).
+  uint32_t FindNearestPoly(const Vector3& p, const Vector3& halfExtents, Vector3* nearest);
+  // Moves from `from` toward `to` over the mesh surface, sliding along its edges;
+  // updates `ref` and returns the reached point with the mesh's height.
+  Vector3 MoveAlongSurface(uint32_t& ref, const Vector3& from, const Vector3& to);
+
+  void OnSceneLoaded() override;
+  void OnSceneUnloading() override { Clear(); }
+
+  void Register(NavMeshAgent* a);
+  void Unregister(NavMeshAgent* a);
+
+ private:
+  bool EnsureBuilt();
+  struct Impl;
+  Engine& engine_;
+  std::unique_ptr<Impl> impl_;
+  std::vector<SourceMesh> extraSources_;
+  std::vector<NavMeshAgent*> agents_;
+  bool triedBuild_ = false;
+};
+
+}  // namespace engine
