@@ -14,6 +14,12 @@ namespace {
 btVector3 Mask(const btVector3& v, const btVector3& factor) { return v * factor; }
 }  // namespace
 
+physics_detail::BodyRec* Rigidbody::Live() const {
+  if (!rec_) return nullptr;
+  if (!rec_->body || rec_->dirty) physics_detail::WorldOf(this).Flush();
+  return rec_ && rec_->body ? rec_ : nullptr;
+}
+
 Rigidbody::~Rigidbody() {
   if (rec_) physics_detail::WorldOf(this).RemoveBody(this);
 }
@@ -71,30 +77,30 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode m) {
 }
 
 Vector3 Rigidbody::velocity() const {
-  if (rec_ && rec_->body) return FromBt(rec_->body->getLinearVelocity());
+  if (auto* r = Live()) return FromBt(r->body->getLinearVelocity());
   return velocity_;
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
-  if (rec_ && rec_->body) {
+  if (auto* r = Live()) {
     if (isKinematic_) return;
-    rec_->body->setLinearVelocity(Mask(ToBt(v), rec_->body->getLinearFactor()));
-    if (v.sqrMagnitude() > 0) rec_->body->activate(true);
+    r->body->setLinearVelocity(Mask(ToBt(v), r->body->getLinearFactor()));
+    if (v.sqrMagnitude() > 0) r->body->activate(true);
     return;
   }
   velocity_ = v;
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  if (rec_ && rec_->body) return FromBt(rec_->body->getAngularVelocity());
+  if (auto* r = Live()) return FromBt(r->body->getAngularVelocity());
   return angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
-  if (rec_ && rec_->body) {
+  if (auto* r = Live()) {
     if (isKinematic_) return;
-    rec_->body->setAngularVelocity(Mask(ToBt(w), rec_->body->getAngularFactor()));
-    if (w.sqrMagnitude() > 0) rec_->body->activate(true);
+    r->body->setAngularVelocity(Mask(ToBt(w), r->body->getAngularFactor()));
+    if (w.sqrMagnitude() > 0) r->body->activate(true);
     return;
   }
   angularVelocity_ = w;
@@ -105,10 +111,7 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
 }
 
 Vector3 Rigidbody::centerOfMass() const {
-  if (rec_) {
-    physics_detail::WorldOf(this).Flush();
-    if (rec_ && !rec_->dirty) return rec_->com;
-  }
+  if (auto* r = Live()) return r->com;
   return comLocal_;
 }
 
@@ -125,35 +128,33 @@ void Rigidbody::ResetCenterOfMass() {
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
-  if (rec_) {
-    physics_detail::WorldOf(this).Flush();
-    if (rec_ && rec_->body && rec_->inWorld) return FromBt(rec_->body->getWorldTransform().getOrigin());
-  }
+  if (auto* r = Live(); r && r->inWorld) return FromBt(r->body->getWorldTransform().getOrigin());
   return transform()->TransformPoint(comLocal_);
 }
 
 Vector3 Rigidbody::position() const {
-  if (rec_ && rec_->body && rec_->inWorld) {
-    const btTransform& w = rec_->body->getWorldTransform();
-    return FromBt(w.getOrigin() - quatRotate(w.getRotation(), ToBt(rec_->com)));
+  if (auto* r = Live(); r && r->inWorld) {
+    const btTransform& w = r->body->getWorldTransform();
+    return FromBt(w.getOrigin() - quatRotate(w.getRotation(), ToBt(r->com)));
   }
   return transform()->position();
 }
 
 Quaternion Rigidbody::rotation() const {
-  if (rec_ && rec_->body && rec_->inWorld) return FromBt(rec_->body->getWorldTransform().getRotation());
+  if (auto* r = Live(); r && r->inWorld) return FromBt(r->body->getWorldTransform().getRotation());
   return transform()->rotation();
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (isKinematic_) return;
-  if (!rec_ || !rec_->body) {
-    // Not in a world yet: keep what changes the velocity at once.
+  auto* r = Live();
+  if (!r) {
+    // Not in a world: keep what changes the velocity at once.
     if (mode == ForceMode::Impulse) velocity_ += force / mass_;
     if (mode == ForceMode::VelocityChange) velocity_ += force;
     return;
   }
-  btRigidBody* b = rec_->body.get();
+  btRigidBody* b = r->body.get();
   btVector3 f = ToBt(force);
   switch (mode) {
     case ForceMode::Force: b->applyCentralForce(f); break;
@@ -169,12 +170,13 @@ void Rigidbody::AddRelativeForce(const Vector3& localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
-  if (isKinematic_ || !rec_ || !rec_->body) return;
-  btRigidBody* b = rec_->body.get();
+  auto* r = isKinematic_ ? nullptr : Live();
+  if (!r) return;
+  btRigidBody* b = r->body.get();
   btVector3 t = ToBt(torque);
   switch (mode) {
     case ForceMode::Force: b->applyTorque(t); break;
-    case ForceMode::Acceleration: rec_->pendingAngularAccel += torque; break;
+    case ForceMode::Acceleration: r->pendingAngularAccel += torque; break;
     case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
     case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor()); break;
   }
@@ -187,11 +189,12 @@ void Rigidbody::AddRelativeTorque(const Vector3& localTorque, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
   if (isKinematic_) return;
-  if (!rec_ || !rec_->body) {
+  auto* r = Live();
+  if (!r) {
     AddForce(force, mode);
     return;
   }
-  btRigidBody* b = rec_->body.get();
+  btRigidBody* b = r->body.get();
   btVector3 rel = ToBt(worldPoint) - b->getWorldTransform().getOrigin();
   btVector3 f = ToBt(force);
   switch (mode) {
@@ -236,20 +239,23 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
 
 void Rigidbody::Sleep() {
   sleepRequested_ = true;
-  if (rec_ && rec_->body && !isKinematic_) {
-    rec_->body->setLinearVelocity(btVector3(0, 0, 0));
-    rec_->body->setAngularVelocity(btVector3(0, 0, 0));
-    rec_->body->forceActivationState(ISLAND_SLEEPING);
+  auto* r = Live();
+  if (r && !isKinematic_) {
+    r->body->setLinearVelocity(btVector3(0, 0, 0));
+    r->body->setAngularVelocity(btVector3(0, 0, 0));
+    r->body->forceActivationState(ISLAND_SLEEPING);
+    sleepRequested_ = false;
   }
 }
 
 void Rigidbody::WakeUp() {
   sleepRequested_ = false;
-  if (rec_ && rec_->body && !isKinematic_) rec_->body->activate(true);
+  auto* r = Live();
+  if (r && !isKinematic_) r->body->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-  if (rec_ && rec_->body && rec_->inWorld) return !isKinematic_ && !rec_->body->isActive();
+  if (auto* r = Live(); r && r->inWorld) return !isKinematic_ && !r->body->isActive();
   return sleepRequested_;
 }
 

@@ -94,6 +94,9 @@ class Rigidbody final : public Component {
 
  private:
   friend class physics_detail::World;
+  // The record with its Bullet body built (pending changes flushed); null when the
+  // body is not in a world.
+  physics_detail::BodyRec* Live() const;
   physics_detail::BodyRec* rec_ = nullptr;
   float mass_ = 1;
   float drag_ = 0;

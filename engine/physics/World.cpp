@@ -729,6 +729,7 @@ void World::SyncIn() {
       for (ColliderRec* tr : b.triggers) PlaceAttachedTrigger(*tr, objW);
     for (ColliderRec* tr : b.triggers)
       if (tr->object) tr->object->forceActivationState(body->isActive() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    b.prePos = body->getWorldTransform().getOrigin();
     if (b.rb->constraints_ != RigidbodyConstraints::None) {
       b.pinnedPos = body->getWorldTransform().getOrigin();
       b.pinnedRot = body->getWorldTransform().getRotation();
@@ -768,7 +769,7 @@ void World::Step(float dt) {
   ApplyDrag(dt);
   world_->stepSimulation(dt, 0, dt);
   GatherContacts();
-  SyncOut();
+  SyncOut(dt);
   Deliver();
 }
 
@@ -882,7 +883,7 @@ void World::GatherContacts() {
   }
 }
 
-void World::SyncOut() {
+void World::SyncOut(float dt) {
   for (auto& up : bodies_) {
     BodyRec& b = *up;
     if (!b.inWorld) continue;
@@ -891,6 +892,20 @@ void World::SyncOut() {
     if (rb->isKinematic_ && !b.movedThisStep) continue;
     if (!rb->isKinematic_ && !body->isActive()) continue;
     if (!rb->isKinematic_) {
+      if (rb->maxDepenetrationVelocity_ < 1e9f) {
+        // Bullet resolves deep overlaps by moving bodies directly (split impulse), not
+        // through their velocity: whatever the step moved beyond velocity × dt is the
+        // push out of an overlap, and that is what the limit caps.
+        btTransform w = body->getWorldTransform();
+        btVector3 expected = b.prePos + body->getLinearVelocity() * dt;
+        btVector3 extra = w.getOrigin() - expected;
+        float lim = rb->maxDepenetrationVelocity_ * dt;
+        if (extra.length2() > lim * lim) {
+          w.setOrigin(expected + extra * (lim / extra.length()));
+          body->setCenterOfMassTransform(w);
+          body->setInterpolationWorldTransform(w);
+        }
+      }
       RigidbodyConstraints c = rb->constraints_;
       if (c != RigidbodyConstraints::None) {
         btTransform w = body->getWorldTransform();

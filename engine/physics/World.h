@@ -84,6 +84,7 @@ struct BodyRec {
   Quaternion moveRot;
   btVector3 pinnedPos;
   btQuaternion pinnedRot;
+  btVector3 prePos;  // centre of mass before the step, for the depenetration limit
 };
 
 class World {
@@ -187,7 +188,7 @@ class World {
   void SyncIn();
   void ApplyDrag(float dt);
   void GatherContacts();
-  void SyncOut();
+  void SyncOut(float dt);
   void Deliver();
   bool HasListener(const ColliderRec* c) const;
   void DeliverSide(const Event& e, bool sideA);
