@@ -20,9 +20,13 @@ class GraphicsContext {
   virtual std::string description() const { return {}; }
 };
 
-// An offscreen GL 3.3 core context with a `width` x `height` colour+depth framebuffer,
-// on Mesa's surfaceless EGL platform (no display, no X). Null, with the reason in
-// `error`, when the machine cannot make one.
-std::shared_ptr<GraphicsContext> CreateOffscreenContext(int width, int height, std::string* error = nullptr);
+enum class GraphicsApi { OpenGL33Core, OpenGLES30 };
+
+// An offscreen context with a `width` x `height` colour+depth framebuffer, on Mesa's
+// surfaceless EGL platform (no display, no X). GL 3.3 core by default; GLES 3.0 checks
+// that the renderer stays within what phones run. Null, with the reason in `error`,
+// when the machine cannot make one.
+std::shared_ptr<GraphicsContext> CreateOffscreenContext(int width, int height, std::string* error = nullptr,
+                                                        GraphicsApi api = GraphicsApi::OpenGL33Core);
 
 }  // namespace engine

@@ -26,7 +26,7 @@ class EglOffscreenContext final : public GraphicsContext {
     // terminating it would pull the rug from another engine's context.
   }
 
-  bool Init(int w, int h, std::string* error) {
+  bool Init(int w, int h, GraphicsApi api, std::string* error) {
     auto fail = [&](const std::string& why) {
       if (error) *error = why;
       return false;
@@ -39,18 +39,20 @@ class EglOffscreenContext final : public GraphicsContext {
     if (display_ == EGL_NO_DISPLAY) return fail("no surfaceless EGL display");
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display_, &major, &minor)) return fail("eglInitialize failed");
-    if (!eglBindAPI(EGL_OPENGL_API)) return fail("EGL cannot bind desktop OpenGL");
-    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    bool es = api == GraphicsApi::OpenGLES30;
+    if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return fail("EGL cannot bind the GL API");
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display_, configAttribs, &config, 1, &count) || count == 0) {
       // Surfaceless contexts need no config at all where EGL_KHR_no_config_context exists.
       config = nullptr;
     }
-    const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, ctxAttribs);
-    if (context_ == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context on EGL");
+    const EGLint glAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, es ? esAttribs : glAttribs);
+    if (context_ == EGL_NO_CONTEXT) return fail(es ? "no OpenGL ES 3.0 context on EGL" : "no OpenGL 3.3 core context on EGL");
     if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_))
       return fail("cannot make the surfaceless context current");
     glGenFramebuffers(1, &fbo_);
@@ -88,13 +90,13 @@ class EglOffscreenContext final : public GraphicsContext {
 
 }  // namespace
 
-std::shared_ptr<GraphicsContext> CreateOffscreenContext(int width, int height, std::string* error) {
+std::shared_ptr<GraphicsContext> CreateOffscreenContext(int width, int height, std::string* error, GraphicsApi api) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
     if (error) *error = "offscreen size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
     return nullptr;
   }
   auto ctx = std::make_shared<EglOffscreenContext>();
-  if (!ctx->Init(width, height, error)) return nullptr;
+  if (!ctx->Init(width, height, api, error)) return nullptr;
   return ctx;
 }
 

@@ -346,3 +346,46 @@ TEST_F(RenderFrame, BlendShapeAndParticlesAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same scene through an OpenGL ES 3.0 context: the shaders and GL calls stay within
+// what phones run, and the picture matches the desktop one.
+TEST(RenderGles, SameSceneOnGlesMatchesDesktop) {
+  auto render = [](GraphicsApi api) -> TexturePtr {
+    auto eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, kW, kH});
+    auto& rs = eng->System<RenderSystem>();
+    std::string error;
+    auto ctx = CreateOffscreenContext(kW, kH, &error, api);
+    if (!ctx) return nullptr;
+    rs.AttachContext(ctx);
+    if (!rs.hasContext()) {
+      ADD_FAILURE() << "the renderer refused the context (see log)";
+      return nullptr;
+    }
+    auto* camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 1, -6});
+    camGo->AddComponent<Camera>();
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({50, 30, 0});
+    CreatePrimitive(PrimitiveType::Cube, "Red", nullptr, Color::red())->transform()->SetPosition({0, 1, 0});
+    auto* fx = GameObject::Create("Fx")->AddComponent<ParticleSystem>();
+    fx->transform()->SetPosition({2, 1, 0});
+    eng->RunFrames(3);
+    return rs.ReadPixels();
+  };
+  auto desktop = render(GraphicsApi::OpenGL33Core);
+  auto es = render(GraphicsApi::OpenGLES30);
+  ASSERT_TRUE(desktop);
+  if (!es) GTEST_SKIP() << "no GLES 3.0 here";
+  SaveTexturePng(*es, rtest::OutPath("render_gles.png"));
+  double diff = 0;
+  for (int y = 0; y < kH; y += 4)
+    for (int x = 0; x < kW; x += 4) {
+      auto a = desktop->GetPixel(x, y), b = es->GetPixel(x, y);
+      diff += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
+  EXPECT_LT(diff / ((kW / 4) * (kH / 4) * 3), 2.0) << "mean difference per channel";
+}
+
+}  // namespace
