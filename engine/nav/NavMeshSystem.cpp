@@ -315,6 +315,9 @@ bool NavMeshSystem::CalculatePath(const Vector3& from, const Vector3& to, NavMes
   return true;
 }
 
+void* NavMeshSystem::nativeQuery() const { return impl_->query; }
+const void* NavMeshSystem::nativeFilter() const { return &impl_->filter; }
+
 void NavMeshSystem::OnSceneLoaded() {
   triedBuild_ = false;
   if (buildOnSceneLoad || !agents_.empty()) Build();

@@ -51,6 +51,11 @@ class NavMeshSystem final : public EngineSystem {
   // updates `ref` and returns the reached point with the mesh's height.
   Vector3 MoveAlongSurface(uint32_t& ref, const Vector3& from, const Vector3& to);
 
+  // The Detour query object (a dtNavMeshQuery*, null without a mesh) and the filter
+  // (a const dtQueryFilter*), for benchmarks that compare against Detour itself.
+  void* nativeQuery() const;
+  const void* nativeFilter() const;
+
   void OnSceneLoaded() override;
   void OnSceneUnloading() override { Clear(); }
 
