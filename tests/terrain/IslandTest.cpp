@@ -10,6 +10,8 @@
 #include "content/island/LandscapeKit.h"
 #include "content/landscape/TalkingLandscape.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -176,6 +178,39 @@ TEST_F(SceneTest, IslandObjectsCarryTheNamesLayersAndSurfaceTheCreaturesUse) {
   EXPECT_NE(GameObject::Find("MapPoint5"), nullptr);
   EXPECT_NE(GameObject::Find("PlayerStart"), nullptr);
   EXPECT_EQ(eng->System<TerrainSystem>().activeTerrain(), island.terrain);
+}
+
+TEST_F(SceneTest, RaysFindTreesOnTheTreeLayerAndTheGroundWhereItIsSampled) {
+  island::IslandSettings s;
+  s.heightmapResolution = 129;
+  auto island = island::BuildIsland(s, {-200, 0, -200});
+  eng->RunFrames(2);
+  const int treeLayer = eng->NameToLayer("Tree");
+  const int land = eng->NameToLayer("Land");
+
+  GameObject* tree = island.terrain->treeObjects()[3];
+  Vector3 above = tree->transform()->position() + Vector3{0, 60, 0};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(above, Vector3::down(), hit, 100, 1 << treeLayer));
+  EXPECT_EQ(hit.collider->gameObject()->layer(), treeLayer);
+  EXPECT_TRUE(hit.collider->transform()->IsChildOf(tree->transform()));
+  // The same ray against the ground alone reaches the terrain under the tree.
+  ASSERT_TRUE(Physics::Raycast(above, Vector3::down(), hit, 100, 1 << land));
+  EXPECT_EQ(hit.collider->gameObject(), island.terrain->gameObject());
+  EXPECT_NEAR(hit.point.y, tree->transform()->position().y, 0.05f);
+
+  // Ground rays agree with the sampled height across the island, and pass through the
+  // sea's trigger when triggers are ignored.
+  for (Vector3 p : {Vector3{0, 0, 0}, Vector3{-37.5f, 0, 61.2f}, Vector3{120, 0, -90}, Vector3{-170, 0, -170}}) {
+    float ground = island.terrain->SampleHeight(p) + island.terrain->GetPosition().y;
+    ASSERT_TRUE(Physics::Raycast(p + Vector3{0, 100, 0}, Vector3::down(), hit, 200, Physics::AllLayers,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_NEAR(hit.point.y, ground, 0.05f) << p.x << "," << p.z;
+  }
+  // Over the sea the first thing a ray meets is the water surface on layer 4.
+  ASSERT_TRUE(Physics::Raycast({-180, 50, -180}, Vector3::down(), hit, 100));
+  EXPECT_EQ(hit.collider->gameObject()->layer(), 4);
+  EXPECT_NEAR(hit.point.y, s.waterLevel, 0.01f);
 }
 
 TEST_F(SceneTest, IslandFromAboveShowsWaterLandAndGrass) {
