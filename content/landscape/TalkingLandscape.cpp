@@ -7,6 +7,7 @@
 #include "content/island/LandscapeKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace landscape {
@@ -82,10 +83,20 @@ TalkingLandscape BuildTalkingLandscape(const TalkingLandscapeSettings& s) {
   // narrow sandy rim at its bank.
   out.ground = island::MakeTerrainObject("Ground", data, origin, out.waterLevel + base - 1.4f);
   out.trees = out.ground->treeObjects();
+  // The wandering dinosaur walks round trees and rocks and keeps out of the deep part
+  // of the pond (its bank stays open for drinking).
+  for (GameObject* tree : out.trees) {
+    auto* ob = tree->AddComponent<NavMeshObstacle>();
+    ob->center = {0, 1.5f, 0};
+    ob->size = {0.8f, 3, 0.8f};
+  }
 
   const float pondWidth = (s.pondRadius + 3) * 2;
   out.pond = island::MakeWaterSurface({s.pondCentre.x, out.waterLevel, s.pondCentre.z}, {pondWidth, pondWidth}, 3,
                                       "Pond");
+  auto* deep = out.pond->AddComponent<NavMeshObstacle>();
+  deep->center = {0, -1.5f, 0};
+  deep->size = {s.pondRadius * 1.4f, 3, s.pondRadius * 1.4f};
 
   auto onGround = [&](float x, float z) {
     return Vector3{x, out.ground->SampleHeight({x, 0, z}) + origin.y, z};
@@ -120,6 +131,7 @@ TalkingLandscape BuildTalkingLandscape(const TalkingLandscapeSettings& s) {
     rock->transform()->SetPosition(onGround(r[0], r[1]) + Vector3{0, r[2] * 0.2f, 0});
     rock->transform()->SetLocalScale({r[2] * 1.6f, r[2], r[2] * 1.3f});
     if (land >= 0) rock->SetLayer(land);
+    rock->AddComponent<NavMeshObstacle>();  // the unit box, scaled with the rock
     out.rocks.push_back(rock);
   }
   return out;

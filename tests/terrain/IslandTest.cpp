@@ -10,6 +10,8 @@
 #include "content/island/LandscapeKit.h"
 #include "content/landscape/TalkingLandscape.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Engine.h"
@@ -244,6 +246,17 @@ TEST_F(SceneTest, TalkingMeadowHasPondSpotsAndLayers) {
   EXPECT_FALSE(eng->System<TerrainSystem>().FindWaterSurface(eat, y));
   EXPECT_EQ(GameObject::Find("PlayerEatPos"), m.feedingSpot);
   EXPECT_EQ(GameObject::Find("PlayerDrinkPos"), m.wateringSpot);
+
+  // The meadow's navigation mesh leads to both spots and keeps out of the pond.
+  auto& nav = eng->System<NavMeshSystem>();
+  ASSERT_TRUE(nav.Build());
+  for (GameObject* spot : {m.feedingSpot, m.wateringSpot}) {
+    NavMeshPath path;
+    ASSERT_TRUE(nav.CalculatePath({0, 0, 0}, spot->transform()->position(), path)) << spot->name();
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete) << spot->name();
+  }
+  NavMeshHit hit;
+  EXPECT_FALSE(nav.SamplePosition({9, -2, 14}, hit, 1.0f)) << "no walking in the middle of the pond";
 
   auto pic = TopDown({0, 0, 10}, 30);
   if (!pic) GTEST_SKIP() << "no offscreen GL here";
