@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -39,7 +41,18 @@ struct TweenSystem::Tween {
   float f0 = 0, f1 = 0;
 };
 
-TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
+TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {
+  // Renderers fade through their own material copies, so fading one object leaves the
+  // others that share its material alone.
+  AddColorAccessor([](GameObject& go, std::vector<ColorAccess>& out) {
+    for (Renderer* r : go.GetComponents<Renderer>()) {
+      for (const MaterialPtr& m : r->materials()) {
+        if (!m) continue;
+        out.push_back({[m] { return m->color(); }, [m](const Color& c) { m->SetColor(c); }});
+      }
+    }
+  });
+}
 TweenSystem::~TweenSystem() = default;
 
 TweenHandle TweenSystem::Add(std::unique_ptr<Tween> t) {

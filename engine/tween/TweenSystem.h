@@ -45,7 +45,9 @@ class TweenSystem final : public EngineSystem {
   TweenHandle MovePath(GameObject* target, std::vector<Vector3> waypoints, const TweenSettings& settings = {});
 
   // Colour fades over every colour the registered accessors find on the target (and
-  // below it with settings.includeChildren), or over one explicit colour.
+  // below it with settings.includeChildren), or over one explicit colour. Renderers'
+  // material colours ("_Color") are known from the start; an alpha fade shows on
+  // materials whose render mode blends.
   TweenHandle ColorTo(GameObject* target, const Color& color, const TweenSettings& settings = {});
   TweenHandle FadeTo(GameObject* target, float alpha, const TweenSettings& settings = {});
   TweenHandle ColorTo(GameObject* owner, ColorAccess access, const Color& color, const TweenSettings& settings = {});

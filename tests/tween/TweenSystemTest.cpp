@@ -8,6 +8,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/CatmullRomPath.h"
 #include "engine/tween/TweenSystem.h"
 
@@ -258,6 +260,20 @@ TEST_F(TweenTest, ColourAndAlphaFades) {
   EXPECT_FLOAT_EQ(colours[child].a, 0);
   EXPECT_FLOAT_EQ(colours[child].g, 1);
   EXPECT_FLOAT_EQ(colours[dino].r, 1);
+}
+
+TEST_F(TweenTest, FadingARendererLeavesOthersOnTheSameMaterialAlone) {
+  auto shared = Material::Create("Shared", Color{1, 1, 1, 1});
+  GameObject* a = GameObject::Create("A");
+  a->AddComponent<MeshFilter>(Mesh::CreateBox());
+  a->AddComponent<MeshRenderer>(shared);
+  GameObject* b = GameObject::Create("B");
+  b->AddComponent<MeshFilter>(Mesh::CreateBox());
+  b->AddComponent<MeshRenderer>(shared);
+  tweens.FadeTo(a, 0.0f, Linear(0.5f));
+  eng->RunFrames(40);
+  EXPECT_FLOAT_EQ(a->GetComponent<MeshRenderer>()->material()->color().a, 0);
+  EXPECT_FLOAT_EQ(b->GetComponent<MeshRenderer>()->sharedMaterial()->color().a, 1);
 }
 
 TEST_F(TweenTest, DestroyedTargetAndBadInputAreHarmless) {
