@@ -99,4 +99,45 @@ void Biquad::ProcessInterleaved(float* data, int frames, int channels) {
   }
 }
 
+namespace {
+template <size_t N>
+void Cascade(float* data, int frames, float (*coef)[5], float (*z)[2]) {
+  for (int f = 0; f < frames; ++f) {
+    float x = data[f];
+    for (size_t k = 0; k < N; ++k) {
+      const float y = coef[k][0] * x + z[k][0];
+      z[k][0] = coef[k][1] * x - coef[k][3] * y + z[k][1];
+      z[k][1] = coef[k][2] * x - coef[k][4] * y;
+      x = y;
+    }
+    data[f] = x;
+  }
+}
+}  // namespace
+
+void Biquad::ProcessCascadeMono(Biquad* filters, size_t count, float* data, int frames) {
+  // Each filter is a chain of dependent multiplies; going through all of them per sample
+  // lets the next sample's first filter overlap this sample's last instead of waiting.
+  constexpr size_t kMax = 4;
+  if (count == 0) return;
+  if (count > kMax) {
+    for (size_t i = 0; i < count; ++i) filters[i].ProcessInterleaved(data, frames, 1);
+    return;
+  }
+  float coef[kMax][5];
+  float z[kMax][2];
+  for (size_t k = 0; k < count; ++k) {
+    const Biquad& b = filters[k];
+    coef[k][0] = b.b0_, coef[k][1] = b.b1_, coef[k][2] = b.b2_, coef[k][3] = b.a1_, coef[k][4] = b.a2_;
+    z[k][0] = b.state_[0].z1, z[k][1] = b.state_[0].z2;
+  }
+  switch (count) {
+    case 1: Cascade<1>(data, frames, coef, z); break;
+    case 2: Cascade<2>(data, frames, coef, z); break;
+    case 3: Cascade<3>(data, frames, coef, z); break;
+    default: Cascade<4>(data, frames, coef, z); break;
+  }
+  for (size_t k = 0; k < count; ++k) filters[k].state_[0] = State{z[k][0], z[k][1]};
+}
+
 }  // namespace engine

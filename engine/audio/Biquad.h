@@ -27,6 +27,9 @@ class Biquad {
   }
   /// Filters interleaved frames in place.
   void ProcessInterleaved(float* data, int frames, int channels);
+  /// Runs mono frames through count filters in series (the same result as one after
+  /// another), a sample at a time through all of them.
+  static void ProcessCascadeMono(Biquad* filters, size_t count, float* data, int frames);
 
  private:
   void Set(float b0, float b1, float b2, float a0, float a1, float a2);

@@ -96,6 +96,13 @@ VoiceEffect::VoiceEffect(VoiceEffectKind kind) : kind_(kind) {
       Add<Filters>(s);
       break;
   }
+  firstWide_ = stages_.size();
+  for (size_t i = 0; i < stages_.size(); ++i) {
+    if (dynamic_cast<Reverb*>(stages_[i].get()) || dynamic_cast<EarlyReflections*>(stages_[i].get())) {
+      firstWide_ = i;
+      break;
+    }
+  }
   Configure();
 }
 
@@ -109,7 +116,12 @@ void VoiceEffect::SetLevel(float level) {
 void VoiceEffect::Prepare(int sampleRate, int channels, int maxFrames) {
   sampleRate_ = sampleRate;
   channels_ = channels;
-  for (auto& st : stages_) st->Prepare(sampleRate, channels, maxFrames);
+  // Until the chain makes width the channels carry the same voice: run that part once,
+  // on their mix, instead of once per channel.
+  for (size_t i = 0; i < stages_.size(); ++i) {
+    stages_[i]->Prepare(sampleRate, i < firstWide_ ? 1 : channels, maxFrames);
+  }
+  mono_.assign(static_cast<size_t>(std::max(1, maxFrames)), 0.0f);
   Configure();
 }
 
@@ -242,7 +254,23 @@ void VoiceEffect::Configure() {
 }
 
 void VoiceEffect::Process(float* data, int frames) {
-  for (auto& st : stages_) st->Process(data, frames);
+  if (channels_ <= 1 || firstWide_ == 0) {
+    for (auto& st : stages_) st->Process(data, frames);
+    return;
+  }
+  const size_t n = static_cast<size_t>(frames);
+  if (mono_.size() < n) mono_.resize(n);
+  const float scale = 1.0f / static_cast<float>(channels_);
+  for (size_t f = 0; f < n; ++f) {
+    float sum = 0;
+    for (int c = 0; c < channels_; ++c) sum += data[f * channels_ + c];
+    mono_[f] = sum * scale;
+  }
+  for (size_t i = 0; i < firstWide_; ++i) stages_[i]->Process(mono_.data(), frames);
+  for (size_t f = 0; f < n; ++f) {
+    for (int c = 0; c < channels_; ++c) data[f * channels_ + c] = mono_[f];
+  }
+  for (size_t i = firstWide_; i < stages_.size(); ++i) stages_[i]->Process(data, frames);
 }
 
 void VoiceEffect::EndOfInput() {

@@ -28,6 +28,9 @@ enum class VoiceEffectKind { Common, Robot, Zombie, Child, Deep, Giant, Echo, Gh
 ///   Cave      early reflections and a long dark reverb; bigger and wetter with level.
 ///   Chipmunk  pitch up (7 + level) semitones: an octave at the default level.
 /// Levels outside [0, 10] are clamped.
+///
+/// Voices are mono: on a wider bus the chain runs on the mix of its channels up to the
+/// first stage that makes width (reverb, early reflections), and wide from there on.
 class VoiceEffect : public AudioEffect {
  public:
   static constexpr float kMinLevel = 0.0f;
@@ -57,6 +60,8 @@ class VoiceEffect : public AudioEffect {
   int sampleRate_ = 0;
   int channels_ = 0;
   std::vector<std::unique_ptr<AudioEffect>> stages_;
+  size_t firstWide_ = 0;     // stages before this run on the mono mix
+  std::vector<float> mono_;  // that mix, for one block
   int64_t tailFrames_ = 0;
 };
 

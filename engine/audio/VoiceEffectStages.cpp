@@ -15,6 +15,10 @@ void Gain::Process(float* data, int frames) {
 }
 
 void Filters::Process(float* data, int frames) {
+  if (channels_ == 1) {
+    Biquad::ProcessCascadeMono(filters.data(), filters.size(), data, frames);
+    return;
+  }
   for (auto& f : filters) f.ProcessInterleaved(data, frames, channels_);
 }
 
