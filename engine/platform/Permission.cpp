@@ -4,11 +4,17 @@
 
 namespace engine {
 
-bool PermissionSystem::IsDenied(const std::string& permission) const {
-  return std::find(settings.denied.begin(), settings.denied.end(), permission) != settings.denied.end();
+PermissionPolicy PermissionSystem::PolicyOf(const std::string& permission) const {
+  if (std::find(settings.denied.begin(), settings.denied.end(), permission) != settings.denied.end())
+    return PermissionPolicy::Deny;
+  const auto it = settings.policies.find(permission);
+  return it == settings.policies.end() ? PermissionPolicy::Ask : it->second;
 }
 
 bool PermissionSystem::HasUserAuthorizedPermission(const std::string& permission) const {
+  const PermissionPolicy policy = PolicyOf(permission);
+  if (policy == PermissionPolicy::Deny) return false;
+  if (policy == PermissionPolicy::Grant) return true;
   auto it = answered_.find(permission);
   return it != answered_.end() && it->second;
 }
@@ -30,7 +36,7 @@ void PermissionSystem::OnUpdate() {
     }
   }
   for (auto& p : due) {
-    bool granted = !IsDenied(p.permission);
+    bool granted = PolicyOf(p.permission) != PermissionPolicy::Deny;
     answered_[p.permission] = granted;
     engine_.log().Write(LogLevel::Info, "permission " + p.permission + (granted ? " granted" : " denied"));
     if (p.onAnswer) p.onAnswer(p.permission, granted);

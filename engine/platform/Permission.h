@@ -11,9 +11,20 @@
 
 namespace engine {
 
+enum class PermissionPolicy {
+  // Not held until the game asks; the request is answered with a grant.
+  Ask,
+  // Held from the start, as for an app the player allowed before.
+  Grant,
+  // Refused: not held, and every request is answered with a refusal.
+  Deny,
+};
+
 struct PermissionSettings {
-  // Permissions the player (or a test) refuses, by name.
+  // Permissions the player (or a test) refuses, by name; the same as a Deny policy.
   std::vector<std::string> denied;
+  // How each named permission behaves; a permission not listed here is Ask.
+  std::map<std::string, PermissionPolicy> policies;
   // Frames until the answer of a request arrives.
   int answerFrames = 2;
 };
@@ -23,8 +34,11 @@ class PermissionSystem final : public EngineSystem {
   explicit PermissionSystem(Engine& engine) : engine_(engine) {}
   PermissionSettings settings;
 
+  // True once a request was granted, or from the start for a Grant policy; a Deny
+  // setting takes a permission away again at once.
   bool HasUserAuthorizedPermission(const std::string& permission) const;
-  // `onAnswer(permission, granted)` is called once, from the frame loop.
+  // `onAnswer(permission, granted)` is called once, from the frame loop (systems'
+  // update, `answerFrames` frames later), never from inside this call.
   void RequestUserPermission(const std::string& permission,
                              std::function<void(const std::string&, bool)> onAnswer);
   void OnUpdate() override;
@@ -35,7 +49,7 @@ class PermissionSystem final : public EngineSystem {
     int framesLeft = 0;
     std::function<void(const std::string&, bool)> onAnswer;
   };
-  bool IsDenied(const std::string& permission) const;
+  PermissionPolicy PolicyOf(const std::string& permission) const;
   Engine& engine_;
   std::map<std::string, bool> answered_;
   std::vector<Pending> pending_;

@@ -501,8 +501,11 @@ void PreferencesStore::DeleteAll() {
 bool PreferencesStore::Save() {
     Impl& s = *impl_;
     if (!s.db) {
-        s.Log(PreferencesStoreSettings::kLogError,
-              "preferences cannot be saved: no preferences file is open");
+        // A store asked to live in memory (no path) has nothing to complain about.
+        if (!s.settings.path.empty()) {
+            s.Log(PreferencesStoreSettings::kLogError,
+                  "preferences cannot be saved: no preferences file is open");
+        }
         return false;
     }
     if (!s.Flush()) {

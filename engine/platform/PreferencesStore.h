@@ -14,7 +14,7 @@ struct PreferencesStoreSettings {
     static constexpr int kLogError = 2;
 
     /// Database file; the game uses "<data-dir>/prefs.sqlite". Its folder must exist.
-    /// Empty: the store lives in memory only.
+    /// Empty: the values live in memory only, without complaint (tests, no data folder).
     std::string path;
     /// Receives every message of the store (level 0 info, 1 warning, 2 error).
     /// Empty: messages go to stderr. Called on the thread that uses the store.
