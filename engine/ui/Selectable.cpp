@@ -59,6 +59,10 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
   g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
 }
 
+void Selectable::Awake() {
+  if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+}
+
 void Selectable::OnEnable() {
   isPointerDown_ = isPointerInside_ = false;
   EvaluateAndTransition(true);

@@ -44,6 +44,8 @@ class Selectable : public Behaviour,
   SelectionState currentSelectionState() const { return state_; }
   bool IsPressed() const { return isPointerDown_ && isPointerInside_; }
 
+  // Without a target graphic set, the graphic on the same object is tinted.
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnPointerDown(PointerEventData& e) override;
