@@ -53,7 +53,10 @@ TalkingLandscape BuildTalkingLandscape(const TalkingLandscapeSettings& s) {
 
   // Grass around the meadow, not in the pond, not on the dinosaur's own spot.
   data->SetDetailResolution(std::max(8, s.detailResolution));
-  const int grass = data->AddDetailLayer(DetailLayer{});
+  DetailLayer tufts;
+  tufts.minHeight = 0.25f;
+  tufts.maxHeight = 0.45f;
+  const int grass = data->AddDetailLayer(tufts);
   const int dres = data->detailResolution();
   std::mt19937 rng(s.seed);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -61,7 +64,8 @@ TalkingLandscape BuildTalkingLandscape(const TalkingLandscapeSettings& s) {
     for (int x = 0; x < dres; ++x) {
       float wx = origin.x + (x + 0.5f) / dres * s.size, wz = origin.z + (z + 0.5f) / dres * s.size;
       float pd = std::hypot(wx - s.pondCentre.x, wz - s.pondCentre.z);
-      if (pd < s.pondRadius + 1.5f || std::hypot(wx, wz) < 3) continue;
+      // Nothing on the dinosaur's own spot or between it and the camera in front.
+      if (pd < s.pondRadius + 1.5f || std::hypot(wx, wz) < 3 || (wz < 2 && std::fabs(wx) < 10 && wz > -25)) continue;
       float patch = 0.5f + 0.3f * std::sin(wx * 0.35f + 1.7f) * std::cos(wz * 0.29f - 0.4f) +
                     0.2f * std::sin((wx + wz) * 0.13f + s.seed) * std::sin((wx - wz) * 0.21f);
       if (patch + 0.3f * unit(rng) > 0.75f) data->SetDetailDensity(grass, x, z, 1 + static_cast<int>(unit(rng) * 3));

@@ -264,6 +264,20 @@ TEST_F(SceneTest, TalkingMeadowHasPondSpotsAndLayers) {
   PixelStats st = Classify(*pic);
   EXPECT_GT(st.water, 0.02f) << "the pond";
   EXPECT_GT(st.green, 0.4f) << "the meadow";
+
+  // As the player sees it: from in front of the dinosaur's spot, looking at it.
+  GameObject* camGo = GameObject::Create("ViewCamera");
+  camGo->transform()->SetPosition({0, 3, -11});
+  camGo->transform()->LookAt(Vector3{0, 1.5f, 6});
+  auto* cam = camGo->AddComponent<Camera>();
+  eng->System<RenderSystem>().settings().fog = true;
+  eng->Step();
+  auto view = eng->System<RenderSystem>().RenderCameraToTexture(*cam, 320, 320);
+  ASSERT_TRUE(view);
+  SaveTexturePng(*view, std::string(DINO_BINARY_DIR) + "/talking_landscape_view.png");
+  PixelStats seen = Classify(*view);
+  EXPECT_GT(seen.green, 0.3f) << "meadow in the lower part of the view";
+  EXPECT_GT(seen.water, 0.1f) << "sky (and pond) above it";
 }
 
 }  // namespace
