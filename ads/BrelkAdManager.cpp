@@ -13,6 +13,10 @@
 
 using namespace engine;
 
+// The waits below capture a raw pointer to the request, which the routine's own local
+// keeps alive: g++ 12 mis-destroys a shared_ptr copied into a lambda that is a
+// temporary of a co_await expression.
+
 Ref<BrelkAdManager> BrelkAdManager::Instance;
 namespace {
 const bool kResetRegistered = StaticResets::Add([] { BrelkAdManager::Instance = nullptr; });
@@ -155,7 +159,7 @@ Coroutine BrelkAdManager::LoadAd(AdType type) {
     std::string url = type == AdType::Fullscreen ? FullscreenAdUrl() : BannerAdUrl();
     if (isChild) url += "?for_kids=true";
     auto request = Engine::Get().System<AdWebRequests>().manager().Get(url);
-    co_await WaitUntil([request] { return request->IsDone(); });
+    co_await WaitUntil([raw = request.get()] { return raw->IsDone(); });
     if (!request->Succeeded()) {
       OnAdFailed.Invoke(std::string("Failed to load ") + AdTypeName(type) + " ad: " + request->Error());
       co_return;
@@ -207,7 +211,7 @@ Coroutine BrelkAdManager::DownloadTexture(std::string path, std::shared_ptr<AdDa
     co_return;
   }
   auto request = Engine::Get().System<AdWebRequests>().manager().Get(address);
-  co_await WaitUntil([request] { return request->IsDone(); });
+  co_await WaitUntil([raw = request.get()] { return raw->IsDone(); });
   if (!request->Succeeded()) {
     Log::Info("Failed to download texture from: " + address + " error: " + request->Error());
     co_return;
@@ -306,7 +310,7 @@ Coroutine BrelkAdManager::TrackClick(std::string url) {
   settings.url = url;
   settings.headers = {{"accept", "application/json"}};
   auto request = Engine::Get().System<AdWebRequests>().manager().Send(settings);
-  co_await WaitUntil([request] { return request->IsDone(); });
+  co_await WaitUntil([raw = request.get()] { return raw->IsDone(); });
   if (request->Succeeded())
     Log::Info("Ad click tracked successfully.");
   else

@@ -6,6 +6,7 @@
 #include "ads/BrelkFullscreenAdsUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 
 using namespace engine;
 
@@ -15,6 +16,7 @@ HouseAdOverlay::HouseAdOverlay(Engine& engine) : engine_(engine) {
 
 HouseAdOverlay::~HouseAdOverlay() {
   if (auto* input = engine_.FindSystem<InputState>()) input->RemovePointerCapture(captureId_);
+  if (auto* render = engine_.FindSystem<RenderSystem>(); render && drawnByRenderer_) render->RemoveOverlayProducer(this);
 }
 
 void HouseAdOverlay::Register(BrelkBannerAdsUI* view) { banners_.emplace_back(view); }
@@ -51,6 +53,12 @@ bool HouseAdOverlay::Covers(Vector2 p) const {
 }
 
 void HouseAdOverlay::OnFrameBegin() {
+  if (!drawnByRenderer_) {
+    if (auto* render = engine_.FindSystem<RenderSystem>()) {
+      render->AddOverlayProducer(this);
+      drawnByRenderer_ = true;
+    }
+  }
   auto* input = engine_.FindSystem<InputState>();
   if (!input) return;
   for (const Touch& t : input->CapturedTouches(captureId_)) {

@@ -41,4 +41,5 @@ class HouseAdOverlay final : public engine::EngineSystem, public engine::Overlay
   std::vector<engine::Ref<BrelkFullscreenAdsUI>> fullscreens_;
   std::map<std::string, engine::TexturePtr> labels_;
   int captureId_ = 0;
+  bool drawnByRenderer_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ AdSdkSystem::AdSdkSystem(Engine& engine) : engine_(engine), rng_(settings_.seed)
 AdSdkSystem::~AdSdkSystem() {
   // Input was created before this system, so it is destroyed after it.
   if (auto* input = engine_.FindSystem<InputState>()) input->RemovePointerCapture(captureId_);
+  // A renderer made after this system is already gone (systems die newest first).
+  if (auto* render = engine_.FindSystem<RenderSystem>(); render && drawnByRenderer_) render->RemoveOverlayProducer(this);
 }
 
 void AdSdkSystem::Configure(const AdSdkSettings& settings) {
@@ -73,6 +76,12 @@ void AdSdkSystem::Prune() {
 // --- frame -----------------------------------------------------------------------
 
 void AdSdkSystem::OnFrameBegin() {
+  if (!drawnByRenderer_) {
+    if (auto* render = engine_.FindSystem<RenderSystem>()) {
+      render->AddOverlayProducer(this);
+      drawnByRenderer_ = true;
+    }
+  }
   bool focused = engine_.application().isFocused;
   if (focused != lastFocused_) {
     lastFocused_ = focused;

@@ -162,6 +162,7 @@ class AdSdkSystem final : public EngineSystem, public OverlayProducer {
   std::map<std::string, TexturePtr> labels_;
   int captureId_ = 0;
   bool lastFocused_ = true;
+  bool drawnByRenderer_ = false;
 };
 
 // The current engine's stand-in core (created on first use).
