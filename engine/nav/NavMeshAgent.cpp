@@ -24,6 +24,10 @@ void NavMeshAgent::OnEnable() {
   nextPosition_ = transform()->position();
 }
 
+void NavMeshAgent::OnNavMeshRebuilt() {
+  polyRef_ = Nav(*this).FindNearestPoly(transform()->position(), kSnapExtents, nullptr);
+}
+
 void NavMeshAgent::OnDisable() {
   if (auto* nav = gameObject()->engine().FindSystem<NavMeshSystem>()) nav->Unregister(this);
   velocity_ = {};

@@ -46,6 +46,10 @@ class NavMeshAgent final : public Behaviour {
   const Vector3& nextPosition() const { return nextPosition_; }
   bool isOnNavMesh() const { return polyRef_ != 0; }
 
+  // Called by NavMeshSystem after it rebuilt the mesh: finds the agent's polygon on the
+  // new mesh and keeps its path.
+  void OnNavMeshRebuilt();
+
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

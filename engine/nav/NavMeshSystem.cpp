@@ -122,9 +122,14 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   const int nverts = static_cast<int>(verts.size() / 3);
   const int ntris = static_cast<int>(tris.size() / 3);
   if (ntris == 0) {
-    engine_.log().Write(LogLevel::Warning, "NavMesh: nothing to build from (no ground in the scene)");
+    // Said once: queries keep asking until ground appears.
+    if (!reportedEmpty_) engine_.log().Write(LogLevel::Warning, "NavMesh: nothing to build from (no ground in the scene)");
+    reportedEmpty_ = true;
+    emptyFrame_ = engine_.time().frameCount;
     return false;
   }
+  reportedEmpty_ = false;
+  emptyFrame_ = -1;
 
   const NavMeshBuildSettings& s = settings;
   rcConfig cfg{};
@@ -234,13 +239,16 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   impl_->query = query;
   impl_->polys = pmesh.p->npolys;
   // Agents on the old mesh find their polygon again on the new one.
-  for (NavMeshAgent* a : agents_) a->Warp(a->transform()->position());
+  for (NavMeshAgent* a : agents_) a->OnNavMeshRebuilt();
   return true;
 }
 
 bool NavMeshSystem::EnsureBuilt() {
   if (impl_->mesh) return true;
-  if (!triedBuild_) Build();
+  // A scene with no ground yet (agents made before it) tries again on a later frame;
+  // a build that failed for other reasons waits for an explicit Build or a scene load.
+  bool retryEmpty = emptyFrame_ >= 0 && emptyFrame_ != engine_.time().frameCount;
+  if (!triedBuild_ || retryEmpty) Build();
   return impl_->mesh != nullptr;
 }
 

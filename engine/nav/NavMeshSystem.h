@@ -70,6 +70,8 @@ class NavMeshSystem final : public EngineSystem {
   std::vector<SourceMesh> extraSources_;
   std::vector<NavMeshAgent*> agents_;
   bool triedBuild_ = false;
+  bool reportedEmpty_ = false;
+  int emptyFrame_ = -1;  // frame of the last build that found no ground, -1 otherwise
 };
 
 }  // namespace engine

@@ -185,6 +185,21 @@ TEST_F(NavTest, BuiltAtSceneLoadForAScenesAgents) {
   EXPECT_TRUE(agent->isOnNavMesh());
 }
 
+TEST_F(NavTest, AgentMadeBeforeTheGroundFindsItLaterAndKeepsItsPathOnRebuild) {
+  NavMeshAgent* agent = Agent({5, 0, 5});
+  eng->Step();
+  EXPECT_FALSE(agent->isOnNavMesh());
+  Ground({0, 0, 0}, 40);
+  eng->Step();
+  ASSERT_TRUE(agent->SetDestination({30, 0, 5}));
+  eng->RunFrames(30);
+  ASSERT_TRUE(nav.Build());  // e.g. after the ground changed
+  EXPECT_TRUE(agent->hasPath());
+  eng->RunFrames(60 * 6);
+  EXPECT_NEAR(agent->transform()->position().x, 30, 0.2f);
+  EXPECT_EQ(eng->log().Count("nothing to build from"), 1) << "said once, not every frame";
+}
+
 TEST_F(NavTest, NothingToBuildFromIsReported) {
   EXPECT_FALSE(nav.Build());
   EXPECT_TRUE(eng->log().Contains("nothing to build from", LogLevel::Warning));
