@@ -19,6 +19,13 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
+// Script runners may hand the argument over quoted (file names with spaces); the
+// quotes are not part of the name.
+std::string Unquote(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return std::string(s);
+}
+
 AudioScriptResult Fail(std::string message) { return AudioScriptResult{true, false, std::move(message)}; }
 
 }  // namespace
@@ -27,7 +34,7 @@ AudioScriptResult RunAudioScriptCommand(Engine& engine, std::string_view line) {
   line = Trim(line);
   const auto space = line.find_first_of(" \t");
   const std::string_view command = line.substr(0, space);
-  const std::string argument(space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space)));
+  const std::string argument = Unquote(space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space)));
   if (command != "mic" && command != "mic-silence" && command != "expect-audio-playing") return {};
   if (argument.empty()) return Fail(std::string(command) + ": missing argument");
 

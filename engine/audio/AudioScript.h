@@ -11,6 +11,7 @@ class Engine;
 ///   mic-silence SECONDS          silence on the microphone for that long from now
 ///                                (replacing whatever was fed there)
 ///   expect-audio-playing NAME    the object NAME has an AudioSource that is playing
+/// The argument may be wrapped in double quotes (a name with spaces).
 struct AudioScriptResult {
   /// False when the line is not an audio command (the runner tries its own).
   bool handled = false;

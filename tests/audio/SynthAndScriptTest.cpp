@@ -97,7 +97,7 @@ TEST(AudioScript, MicCommandsFeedTheSimulatedMicrophoneFromNow) {
   auto eng = MakeHeadlessEngine(HeadlessSettings{0.02});
   auto clip = Microphone::Start("", true, 10, 10000);
   eng->RunFrames(50);  // 1 s of nothing
-  auto r = RunAudioScriptCommand(*eng, "mic " + path);
+  auto r = RunAudioScriptCommand(*eng, "mic \"" + path + "\"");  // as the script runner quotes it
   EXPECT_TRUE(r.handled && r.ok) << r.message;
   eng->RunFrames(25);
   r = RunAudioScriptCommand(*eng, "  mic-silence 0.25 ");  // cuts the sound short
@@ -125,6 +125,8 @@ TEST(AudioScript, ExpectAudioPlayingNamesTheObject) {
   eng->RunFrames(2);
   r = RunAudioScriptCommand(*eng, "expect-audio-playing Dino");
   EXPECT_TRUE(r.handled && r.ok) << r.message;
+  r = RunAudioScriptCommand(*eng, "expect-audio-playing \"Dino\"");
+  EXPECT_TRUE(r.handled && r.ok) << r.message;
   r = RunAudioScriptCommand(*eng, "expect-audio-playing Nobody");
   EXPECT_FALSE(r.ok);
 }
@@ -137,7 +139,8 @@ TEST(AudioScript, BadLinesAreReportedAndOthersLeftAlone) {
       {"mic", true, false},            {"mic /no/such/file.wav", true, false},
       {"mic-silence", true, false},    {"mic-silence abc", true, false},
       {"mic-silence -1", true, false}, {"mic-silence 2s", true, false},
-      {"mic-silence 0.5", true, true},
+      {"mic-silence 0.5", true, true}, {"mic-silence \"0.5\"", true, true},
+      {"mic \"\"", true, false},
   };
   for (const Case& c : cases) {
     const auto r = RunAudioScriptCommand(*eng, c.line);
