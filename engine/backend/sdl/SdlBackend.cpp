@@ -175,6 +175,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warning(std::string("SDL: no gamepad support: ") + SDL_GetError());
 
+  // SDL video and the GL driver stay loaded for the life of the process (an extra
+  // reference that is never dropped): otherwise closing the last window unloads the
+  // driver, and the few hundred bytes Mesa keeps for the process then show up in leak
+  // checks as coming from an unknown module rather than from the driver they belong to.
+  // A second window later (tests) reuses them.
+  if (SDL_GL_LoadLibrary(nullptr) != 0) return fail(std::string("OpenGL library: ") + SDL_GetError());
+
   std::unique_ptr<SdlBackend> b(new SdlBackend(settings));
   Impl& im = *b->impl_;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -223,7 +230,8 @@ SdlBackend::~SdlBackend() {
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
   if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+  // Video (and the GL driver, see Create) stays up for the life of the process.
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 int SdlBackend::drawableWidth() const { return impl_->context ? impl_->context->width() : 0; }
