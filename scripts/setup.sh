@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  g++ cmake ninja-build pkg-config git ca-certificates
+  # toolchain (clang builds the game: g++ 12 destroys some coroutine temporaries twice)
+  g++ clang cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
   libsdl2-dev libbox2d-dev libbullet-dev librecast-dev libsoundtouch-dev

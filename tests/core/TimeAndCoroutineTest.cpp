@@ -138,3 +138,24 @@ TEST_F(EngineTest, FrameCountAndSmoothedDeltaAdvance) {
   EXPECT_NEAR(Time::smoothDeltaTime(), 1.0f / 60.0f, 1e-3);
   EXPECT_NEAR(Time::realtimeSinceStartup(), 0.5, 1e-3);
 }
+
+// A predicate written in place, capturing shared state, must neither free nor leak that
+// state (g++ 12 destroys such a temporary twice; the build uses a compiler that does not).
+TEST_F(EngineTest, PredicateTemporariesInAwaitsAreDestroyedExactlyOnce) {
+  struct Holder : Behaviour {
+    std::shared_ptr<int> shared = std::make_shared<int>(1);
+    bool done = false;
+    Coroutine Run() {
+      auto local = shared;
+      int polls = 0;
+      co_await WaitUntil([local, &polls] { return ++polls > 2; });
+      done = true;
+    }
+  };
+  auto* h = GameObject::Create("h")->AddComponent<Holder>();
+  engine->Step();
+  h->StartCoroutine(h->Run());
+  engine->RunFrames(5);
+  EXPECT_TRUE(h->done);
+  EXPECT_EQ(h->shared.use_count(), 1);
+}
