@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/physics2d/Collider2D.h"
+
+namespace engine {
+
+class BoxCollider2D final : public Collider2D {
+ public:
+  Vector2 size() const { return size_; }
+  void SetSize(Vector2 s) { size_ = s; MarkShapeDirty(); }
+
+ private:
+  Vector2 size_{1, 1};
+};
+
+}  // namespace engine
