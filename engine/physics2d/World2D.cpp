@@ -794,7 +794,9 @@ std::vector<RaycastHit2D> World::RaycastAll(Vector2 origin, Vector2 direction, f
     auto [it, fresh] = nearest.emplace(cb.hits[i].first, i);
     if (!fresh && cb.hits[i].second.first < cb.hits[it->second].second.first) it->second = i;
   }
-  for (auto& [c, i] : nearest) {
+  for (auto& entry : nearest) {
+    const ColliderRec* c = entry.first;
+    size_t i = entry.second;
     if (std::any_of(out.begin(), out.end(), [&](const RaycastHit2D& h) { return h.collider.get() == c->col; })) continue;
     auto& hv = cb.hits[i].second;
     out.push_back(MakeHit(c, FromB2(hv.second.first), FromB2(hv.second.second), hv.first, len));
