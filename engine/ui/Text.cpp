@@ -209,10 +209,18 @@ void Text::Populate(const UiDrawContext& ctx, OverlayDrawList& out) {
   }
   Color c = DrawColor();
   c.a *= ctx.alpha;
+  // Glyphs were rasterised for whole-pixel positions; shift the text so its origin
+  // lands on a pixel, or bilinear filtering would blur every glyph.
+  Vector2 snap;
+  const UiMatrix& m = *ctx.toScreen;
+  if (m.IsAxisAligned()) {
+    float sx = m.a * r.x + m.tx, sy = m.d * r.y + m.ty;
+    snap = {(std::round(sx) - sx) / m.a, (std::round(sy) - sy) / m.d};
+  }
   const auto& pages = f->pages();
   for (const auto& g : cache_.glyphs) {
     if (g.page < 0 || static_cast<size_t>(g.page) >= pages.size()) continue;
-    Rect local{r.x + g.rect.x, r.y + g.rect.y, g.rect.width, g.rect.height};
+    Rect local{r.x + g.rect.x + snap.x, r.y + g.rect.y + snap.y, g.rect.width, g.rect.height};
     ctx.AddQuad(out, local, g.uv, c, pages[static_cast<size_t>(g.page)]);
   }
 }

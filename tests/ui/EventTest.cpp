@@ -153,6 +153,18 @@ TEST_F(ClickFixture, HiddenPanelTakesNoClickAndAHandlerMayHideItsPanel) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ClickFixture, DestroyingThePressedButtonMidPressIsSafe) {
+  Down({400, 240});
+  Destroy(button->gameObject());
+  Frame();  // gone at the end of this frame
+  Up({400, 240});
+  Frame();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(Input::IsPointerOverUI(0));
+  Tap({400, 240});
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ClickFixture, ColourStatesFollowThePointerAndFadeOnUnscaledTime) {
   auto* image = button->GetComponent<Image>();
   button->colors.fadeDuration = 0.1f;
@@ -342,6 +354,18 @@ TEST_F(ScrollFixture, DragScrollsClampsAndDoesNotClickTheEntry) {
   EXPECT_NEAR(view->verticalNormalizedPosition(), 0, 1e-4f);
   view->SetVerticalNormalizedPosition(1);
   EXPECT_NEAR(view->content->anchoredPosition.y, 0, 0.01f);
+}
+
+TEST_F(ScrollFixture, MouseWheelScrollsTheViewUnderTheMouse) {
+  input().MouseMove({400, 240});
+  input().Scroll({0, -2});  // wheel down: show what is further down the list
+  Frame();
+  EXPECT_GT(view->content->anchoredPosition.y, 0);
+  float y = view->content->anchoredPosition.y;
+  input().MouseMove({20, 20});  // outside the view: nothing scrolls
+  input().Scroll({0, -2});
+  Frame();
+  EXPECT_EQ(view->content->anchoredPosition.y, y);
 }
 
 TEST_F(ScrollFixture, ElasticContentSpringsBackAndInertiaCoasts) {
