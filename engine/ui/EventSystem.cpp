@@ -55,6 +55,18 @@ void EventSystem::OnFrameBegin() {
       ProcessTouch(t.fingerId, t.position, phase);
     }
     ProcessScroll();
+    // Hover highlights on the desktop. Headless runs that never move the mouse get none.
+    Vector2 mp = input_.mousePosition();
+    if (!(mp == lastMouse_)) {
+      mouseSeen_ = true;
+      lastMouse_ = mp;
+    }
+    if (mouseSeen_) {
+      hover_.data.pointerId = -1;
+      hover_.data.delta = mp - hover_.data.position;
+      hover_.data.position = mp;
+      HandleEnterExit(hover_, RaycastTop(mp));
+    }
   }
   // Fingers that vanished without an end (input reset, events switched off) let go of
   // what they held, without a click.

@@ -100,6 +100,10 @@ class EventSystem final : public EngineSystem {
   InputState& input_;
   UiSystem& ui_;
   std::map<int, PointerState> pointers_;
+  // The desktop mouse hovering (pointer -1), once it has moved at all.
+  PointerState hover_;
+  Vector2 lastMouse_;
+  bool mouseSeen_ = false;
   Ref<GameObject> selected_;
 };
 

@@ -35,7 +35,7 @@ SelectionState Selectable::ComputeState() const {
   if (!interactable_ || !groupsAllow_) return SelectionState::Disabled;
   if (IsPressed()) return SelectionState::Pressed;
   if (hasSelection_) return SelectionState::Selected;
-  if (isPointerInside_) return SelectionState::Highlighted;
+  if (pointersInside_ > 0) return SelectionState::Highlighted;
   return SelectionState::Normal;
 }
 
@@ -64,12 +64,14 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
-  isPointerDown_ = isPointerInside_ = false;
+  isPointerDown_ = false;
+  pointersInside_ = 0;
   EvaluateAndTransition(true);
 }
 
 void Selectable::OnDisable() {
-  isPointerDown_ = isPointerInside_ = hasSelection_ = false;
+  isPointerDown_ = hasSelection_ = false;
+  pointersInside_ = 0;
   // Back to normal at once, so a panel that was closed with a pressed button opens clean.
   if (transition == Transition::ColorTint && targetGraphic) targetGraphic->CrossFadeColor(colors.normalColor, 0, true, true);
   state_ = SelectionState::Normal;
@@ -87,12 +89,12 @@ void Selectable::OnPointerUp(PointerEventData&) {
 }
 
 void Selectable::OnPointerEnter(PointerEventData&) {
-  isPointerInside_ = true;
+  ++pointersInside_;
   EvaluateAndTransition(false);
 }
 
 void Selectable::OnPointerExit(PointerEventData&) {
-  isPointerInside_ = false;
+  if (pointersInside_ > 0) --pointersInside_;
   EvaluateAndTransition(false);
 }
 

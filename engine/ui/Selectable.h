@@ -42,7 +42,7 @@ class Selectable : public Behaviour,
   // Own flag and every CanvasGroup above (up to one that ignores its parents).
   bool IsInteractable() const;
   SelectionState currentSelectionState() const { return state_; }
-  bool IsPressed() const { return isPointerDown_ && isPointerInside_; }
+  bool IsPressed() const { return isPointerDown_ && pointersInside_ > 0; }
 
   // Without a target graphic set, the graphic on the same object is tinted.
   void Awake() override;
@@ -69,7 +69,7 @@ class Selectable : public Behaviour,
   SelectionState ComputeState() const;
   bool interactable_ = true;
   bool groupsAllow_ = true;
-  bool isPointerInside_ = false;
+  int pointersInside_ = 0;  // the mouse hovering and fingers can be inside at once
   bool isPointerDown_ = false;
   bool hasSelection_ = false;
   SelectionState state_ = SelectionState::Normal;

@@ -205,13 +205,25 @@ TEST_F(ClickFixture, PointerOverUiCoversTargetsAndPressesThatBeganOnThem) {
   Down({700, 400});
   EXPECT_FALSE(Input::IsPointerOverUI(0));
   Up({700, 400});
-  // The mouse, hovering.
+  // The mouse, hovering, also highlights.
   input().MouseMove({400, 240});
   Frame();
   EXPECT_TRUE(Input::IsPointerOverUI(-1));
+  EXPECT_EQ(button->currentSelectionState(), SelectionState::Highlighted);
+  // A press and release under the hovering mouse leaves it highlighted (selected wins).
+  Tap({400, 240});
+  EXPECT_EQ(button->currentSelectionState(), SelectionState::Selected);
   input().MouseMove({10, 10});
   Frame();
   EXPECT_FALSE(Input::IsPointerOverUI(-1));
+  Tap({10, 10});
+  EXPECT_EQ(button->currentSelectionState(), SelectionState::Normal);
+  input().MouseMove({400, 240});
+  Frame();
+  Down({400, 240});
+  Up({400, 240});
+  Tap({10, 10});  // deselect with a finger while the mouse stays on the button
+  EXPECT_EQ(button->currentSelectionState(), SelectionState::Highlighted);
 }
 
 // ------------------------------------------------------------------ toggles
