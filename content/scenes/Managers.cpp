@@ -4,6 +4,7 @@
 #include "ads/BrelkAdUIManager.h"
 #include "ads/MobileAdsManager.h"
 #include "app/AnalyticsManager.h"
+#include "content/scenes/HouseAdDefaults.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
@@ -25,6 +26,8 @@ void EnsureManagers() {
   if (!BrelkAdManager::Instance) {
     auto* client = GameObject::Create("BrelkAdManager")->AddComponent<BrelkAdManager>();
     if (!setup.adServer.empty()) client->serverBaseUrl = setup.adServer;
+    client->defaultFullscreenAd = MakeDefaultFullscreenAd();
+    client->defaultBannerAd = MakeDefaultBannerAd();
   }
   if (!BrelkAdUIManager::Instance) {
     // Its canvas travels with it across scene loads and draws above each scene's own.
