@@ -1,0 +1,345 @@
+#include "content/rigs/DinoRig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "content/rigs/RigLayout.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace content {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Mesh;
+using engine::MeshPtr;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+const SpeciesInfo kSpecies[] = {
+    {DinoSpecies::Ankylosaurus, "Ankylosaurus", "Anky", "Anky", "Herbivorous", "anky.json", Color::Hex(0x8a7a4a),
+     Color::Hex(0xd8c898), Color::Hex(0x5a4a2a), 1.0f},
+    {DinoSpecies::Compsognathus, "Compsognathus", "Comp", "Comp", "Carnivorous", "comp.json", Color::Hex(0x6a9a3a),
+     Color::Hex(0xd0e0a0), Color::Hex(0x3a5a1a), 0.35f},
+    {DinoSpecies::Raptor, "Raptor", "Rap", "Rap", "Carnivorous", "rap.json", Color::Hex(0xc07a30),
+     Color::Hex(0xf0d8a8), Color::Hex(0x603010), 0.9f},
+    {DinoSpecies::Microraptor, "Microraptor", "Micro", "Micro", "Carnivorous", "micro.json", Color::Hex(0x30405a),
+     Color::Hex(0x8aa0c0), Color::Hex(0x1a60a0), 0.3f},
+    {DinoSpecies::Carnotaurus, "Carnotaurus", "Carn", "Carn", "Carnivorous", "carn.json", Color::Hex(0xa04a30),
+     Color::Hex(0xe0b090), Color::Hex(0x502010), 2.0f},
+    {DinoSpecies::Allosaurus, "Allosaurus", "Carn", "Carn", "Carnivorous", "carn.json", Color::Hex(0x7a6a5a),
+     Color::Hex(0xd8c8b0), Color::Hex(0x6a2a1a), 2.2f},
+    {DinoSpecies::Pachycephalosaurus, "Pachycephalosaurus", "Pachy", "Pachy", "Herbivorous", "pachy.json",
+     Color::Hex(0x6a7aa0), Color::Hex(0xd0d8e8), Color::Hex(0xc05a30), 1.3f},
+    {DinoSpecies::Parasaurolophus, "Parasaurolophus", "Para", "Para", "Herbivorous", "para.json", Color::Hex(0x9aa040),
+     Color::Hex(0xe8e8b0), Color::Hex(0xc06020), 1.8f},
+    {DinoSpecies::Protoceratops, "Protoceratops", "Proto", "Proto", "Herbivorous", "proto.json", Color::Hex(0xc8a060),
+     Color::Hex(0xf0e0b8), Color::Hex(0x7a5020), 0.6f},
+    {DinoSpecies::Tyrannosaurus, "Tyrannosaurus", "Trex", "Trex", "Carnivorous", "talking_trex.json",
+     Color::Hex(0x4a8a4a), Color::Hex(0xc8d8a0), Color::Hex(0x2a4a2a), 2.6f},
+};
+
+const char* TalkingController(DinoSpecies s) {
+  switch (s) {
+    case DinoSpecies::Tyrannosaurus: return "talking_trex.json";
+    case DinoSpecies::Raptor: return "talking_raptor.json";
+    default: return nullptr;
+  }
+}
+
+// A tiny deterministic generator for the skin patterns: the same skin every run and
+// nothing shared with the game's own random numbers.
+struct PatternNoise {
+  uint32_t state;
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  }
+};
+
+engine::Color32 ToBytes(const Color& c) {
+  auto b = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {b(c.r), b(c.g), b(c.b), 255};
+}
+
+engine::TexturePtr MakeSkin(const SpeciesInfo& info, int scheme) {
+  constexpr int kSize = 64;
+  Color skin = info.skin, belly = info.belly, marks = info.marks;
+  if (scheme == 1) {  // a darker, duskier coat
+    skin = skin * 0.7f;
+    marks = marks * 0.6f;
+    skin.a = marks.a = 1;
+  } else if (scheme == 2) {  // a pale coat with bolder marks
+    skin = Color::Lerp(skin, Color::white(), 0.35f);
+    marks = Color::Lerp(marks, info.skin, 0.2f) * 0.8f;
+    marks.a = 1;
+  }
+  bool stripes = std::string(info.diet) == "Carnivorous";
+  PatternNoise noise{static_cast<uint32_t>(static_cast<int>(info.species) * 7919 + scheme * 104729 + 17)};
+  // Spots: a handful of random discs.
+  struct Spot {
+    float x, y, r;
+  };
+  std::vector<Spot> spots;
+  for (int i = 0; i < 14; ++i) spots.push_back({noise.Next() * kSize, noise.Next() * kSize * 0.6f + kSize * 0.35f,
+                                                2.0f + noise.Next() * 4.0f});
+  auto tex = std::make_shared<engine::Texture2D>(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    float v = static_cast<float>(y) / (kSize - 1);
+    for (int x = 0; x < kSize; ++x) {
+      // The lower third shades into the belly colour.
+      Color c = Color::Lerp(belly, skin, std::clamp((v - 0.15f) / 0.25f, 0.0f, 1.0f));
+      bool mark = false;
+      if (stripes) {
+        float wave = std::sin((x + 3.0f * std::sin(y * 0.3f)) * 0.45f);
+        mark = v > 0.45f && wave > 0.55f;
+      } else {
+        for (const Spot& s : spots)
+          if ((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) < s.r * s.r) mark = true;
+      }
+      if (mark) c = marks;
+      float grain = 0.94f + 0.06f * noise.Next();
+      c = c * grain;
+      tex->SetPixel(x, y, ToBytes(c));
+    }
+  }
+  tex->Apply();
+  return tex;
+}
+
+// The talking head: skull box and eyes in one mesh, so the eyes-closed shape can
+// flatten the eyes. Submeshes: skin, eyes, glints.
+MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClosedIndex) {
+  auto mesh = std::make_shared<Mesh>(std::string(Info(rig.species).objectName) + "HeadMesh");
+  std::vector<std::vector<uint32_t>> lists(3);
+  std::vector<int> owner;  // which eye a vertex belongs to (-1 skull), for the shapes
+  std::vector<Vector3> eyeCentre;
+  auto append = [&](const Mesh& src, const Vector3& scale, const Vector3& offset, const Quaternion& rot, int list,
+                    int eye) {
+    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    for (size_t i = 0; i < src.vertices.size(); ++i) {
+      mesh->vertices.push_back(offset + rot * Vector3::Scale(src.vertices[i], scale));
+      mesh->normals.push_back((rot * src.normals[i]).normalized());
+      mesh->uv.push_back(src.uv.empty() ? engine::Vector2{} : src.uv[i]);
+      owner.push_back(eye);
+    }
+    for (uint32_t idx : src.indices) lists[list].push_back(base + idx);
+  };
+  append(*Mesh::CreateBox(), head.size, head.offset, head.rotation, 0, -1);
+  for (const PartDef& p : rig.parts) {
+    if (p.bone != rig.head) continue;
+    bool eye = p.name.rfind("eye_", 0) == 0, glint = p.name.rfind("glint_", 0) == 0;
+    if (!eye && !glint) continue;
+    int side = p.name.back() == 'L' ? 0 : 1;
+    if (eye) {
+      if (static_cast<int>(eyeCentre.size()) <= side) eyeCentre.resize(side + 1);
+      eyeCentre[side] = p.offset;
+    }
+    append(*Mesh::CreateSphere(0.5f, 12, 8), p.size, p.offset, Quaternion::identity(), eye ? 1 : 2, side);
+  }
+  mesh->SetSubMeshes(lists);
+  mesh->RecalculateBounds();
+  const size_t n = mesh->vertices.size();
+  // Shapes before the eyes-closed one: small expressions of the face, so the index
+  // the game uses for the eyes stays where the talking controller expects it.
+  const char* names[] = {"browDown", "browUp", "snoutWrinkle", "cheekPuff", "nostrilFlare", "squintLeft",
+                         "squintRight", "eyesClosed", "eyesWide"};
+  int count = std::max(eyesClosedIndex + 1, 8);
+  for (int s = 0; s < count; ++s) {
+    std::vector<Vector3> d(n);
+    for (size_t i = 0; i < n; ++i) {
+      const Vector3& v = mesh->vertices[i];
+      int eye = owner[i];
+      Vector3 c = eye >= 0 && eye < static_cast<int>(eyeCentre.size()) ? eyeCentre[eye] : Vector3{};
+      bool closes = s == eyesClosedIndex || (s == 5 && eye == 0) || (s == 6 && eye == 1);
+      if (eye >= 0 && closes) {
+        // Flatten the eye onto its middle: the lid shut.
+        float amount = s == eyesClosedIndex ? 0.92f : 0.5f;
+        d[i] = {0, (c.y - v.y) * amount, 0};
+      } else if (eye < 0 && s < 5) {
+        float top = v.y > head.offset.y ? 1.0f : 0.0f;
+        float front = v.z > head.offset.z ? 1.0f : 0.0f;
+        float k = head.size.y * 0.04f;
+        switch (s) {
+          case 0: d[i] = {0, -k * top, 0}; break;
+          case 1: d[i] = {0, k * top, 0}; break;
+          case 2: d[i] = {0, k * top * front, -k * front}; break;
+          case 3: d[i] = {v.x > 0 ? k : -k, 0, 0}; break;
+          default: d[i] = {v.x > 0 ? k * front : -k * front, 0, 0}; break;
+        }
+      }
+    }
+    mesh->AddBlendShape(s < static_cast<int>(std::size(names)) ? names[s] : "shape" + std::to_string(s), d);
+  }
+  mesh->MarkModified();
+  return mesh;
+}
+
+}  // namespace
+
+DinoRigLibrary::DinoRigLibrary(engine::Engine& engine) : engine_(engine), folder_(DINO_CONTROLLER_DIR) {}
+
+const SpeciesInfo& Info(DinoSpecies species) {
+  for (const auto& s : kSpecies)
+    if (s.species == species) return s;
+  return kSpecies[0];
+}
+
+int EyesClosedShapeIndex(DinoSpecies species) { return species == DinoSpecies::Tyrannosaurus ? 7 : -1; }
+
+std::vector<std::string> BonePaths(DinoSpecies species) {
+  std::vector<std::string> out;
+  for (const BoneDef& b : Layout(species).bones) out.push_back(b.path);
+  return out;
+}
+
+engine::AnimatorControllerPtr DinoRigLibrary::ControllerFile(const std::string& file) {
+  auto it = controllers_.find(file);
+  if (it != controllers_.end()) return it->second;
+  auto c = engine::AnimatorController::Load(folder_ + "/" + file);
+  controllers_[file] = c;  // a failure is remembered too, so it is logged once
+  return c;
+}
+
+engine::AnimatorControllerPtr DinoRigLibrary::Controller(DinoSpecies species, DinoRole role) {
+  const char* file = role == DinoRole::Talking ? TalkingController(species) : Info(species).controller;
+  if (!file) {
+    engine::Log::Warning(std::string("No talking controller for ") + Info(species).displayName +
+                         "; it runs its island controller");
+    file = Info(species).controller;
+  }
+  return ControllerFile(file);
+}
+
+engine::AnimationClipLibraryPtr DinoRigLibrary::Clips(DinoSpecies species, DinoRole role) {
+  auto key = std::make_pair(static_cast<int>(species), static_cast<int>(role));
+  auto it = clips_.find(key);
+  if (it != clips_.end()) return it->second;
+  auto lib = std::make_shared<engine::AnimationClipLibrary>();
+  if (auto controller = Controller(species, role)) {
+    for (const auto& layer : controller->layers)
+      for (const auto& state : layer.states) {
+        if (state.clip.empty() || lib->Contains(state.clip)) continue;
+        size_t bar = state.clip.find('|');
+        std::string shortName = bar == std::string::npos ? state.clip : state.clip.substr(bar + 1);
+        bool known = false;
+        lib->Add(MakeProceduralClip(species, state.clip, shortName, &known));
+        if (!known)
+          engine::Log::Warning("No motion for clip \"" + state.clip + "\"; it breathes in place");
+      }
+  }
+  clips_[key] = lib;
+  return lib;
+}
+
+const std::vector<engine::TexturePtr>& DinoRigLibrary::Skins(DinoSpecies species) {
+  auto& v = skins_[static_cast<int>(species)];
+  if (v.empty())
+    for (int i = 0; i < 3; ++i) v.push_back(MakeSkin(Info(species), i));
+  return v;
+}
+
+MeshPtr DinoRigLibrary::UnitMesh(int shape) {
+  auto& m = meshes_[shape];
+  if (!m) {
+    switch (static_cast<PartShape>(shape)) {
+      case PartShape::Box: m = Mesh::CreateBox({1, 1, 1}); break;
+      case PartShape::Sphere: m = Mesh::CreateSphere(0.5f, 16, 12); break;
+      case PartShape::Capsule: m = Mesh::CreateCapsule(0.5f, 1.0f, 12, 4); break;
+    }
+  }
+  return m;
+}
+
+GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings) {
+  engine::Engine& eng = engine::Engine::Get();
+  DinoRigLibrary& library = eng.System<DinoRigLibrary>();
+  const SpeciesInfo& info = Info(species);
+  RigLayout rig = Layout(species);
+
+  eng.BeginConstruction();
+  GameObject* top = GameObject::Create(settings.name.empty() ? info.displayName : settings.name, settings.parent);
+  top->transform()->SetPositionAndRotation(settings.position, settings.rotation);
+
+  std::vector<Transform*> bones(rig.bones.size(), nullptr);
+  for (size_t i = 0; i < rig.bones.size(); ++i) {
+    const BoneDef& b = rig.bones[i];
+    Transform* parent = b.parent < 0 ? top->transform() : bones[b.parent];
+    GameObject* go = GameObject::Create(b.name, parent);
+    go->transform()->SetLocalPosition(b.local);
+    bones[i] = go->transform();
+  }
+  GameObject* speciesObject = bones[rig.speciesObject]->gameObject();
+  speciesObject->SetTag(info.diet);
+
+  // One material per colour role, shared by this dinosaur's parts; the body takes the
+  // chosen skin texture.
+  const auto& skins = library.Skins(species);
+  auto colourOf = [&](PartColour c) {
+    switch (c) {
+      case PartColour::Skin: return info.skin;
+      case PartColour::Belly: return info.belly;
+      case PartColour::Marks: return info.marks;
+      case PartColour::Eye: return Color::Hex(0x1a1410);
+      case PartColour::Glint: return Color::white();
+      case PartColour::Claw: return Color::Hex(0xeee8d0);
+      case PartColour::Mouth: return Color::Hex(0xb05050);
+    }
+    return Color::white();
+  };
+  std::map<int, engine::MaterialPtr> materials;
+  auto material = [&](PartColour c) {
+    auto& m = materials[static_cast<int>(c)];
+    if (!m) m = engine::Material::Create(std::string(info.objectName) + "-" + std::to_string(static_cast<int>(c)), colourOf(c));
+    return m;
+  };
+  auto bodyMaterial = engine::Material::Create(std::string(info.objectName) + "-Body", Color::white());
+  int skin = skins.empty() ? 0 : std::clamp(settings.skin, 0, static_cast<int>(skins.size()) - 1);
+  if (!skins.empty()) bodyMaterial->SetMainTexture(skins[skin]);
+
+  const bool talkingHead = settings.role == DinoRole::Talking && EyesClosedShapeIndex(species) >= 0;
+  std::map<int, int> leadingParts;  // per bone: parts already placed before its child bones
+  for (const PartDef& p : rig.parts) {
+    bool eyePiece = p.bone == rig.head && (p.name.rfind("eye_", 0) == 0 || p.name.rfind("glint_", 0) == 0);
+    if (talkingHead && eyePiece) continue;  // they are part of the head mesh
+    GameObject* go = GameObject::Create(p.name, bones[p.bone]);
+    Transform* t = go->transform();
+    if (p.firstChild) t->SetSiblingIndex(leadingParts[p.bone]++);
+    if (talkingHead && p.headMesh) {
+      // Built in head space at full size, so the blend shapes move real distances.
+      MeshPtr mesh = MakeTalkingHead(rig, p, EyesClosedShapeIndex(species));
+      go->AddComponent<engine::MeshFilter>(mesh);
+      auto* r = go->AddComponent<engine::SkinnedMeshRenderer>();
+      r->SetSharedMaterials({material(PartColour::Skin), material(PartColour::Eye), material(PartColour::Glint)});
+      r->rootBone = bones[rig.head];
+      continue;
+    }
+    t->SetLocalPosition(p.offset);
+    t->SetLocalRotation(p.rotation);
+    t->SetLocalScale(p.size);
+    go->AddComponent<engine::MeshFilter>(library.UnitMesh(static_cast<int>(p.shape)));
+    if (p.body || p.skinned) {
+      auto* r = go->AddComponent<engine::SkinnedMeshRenderer>(p.body ? bodyMaterial : material(p.colour));
+      r->rootBone = bones[rig.root];
+    } else {
+      go->AddComponent<engine::MeshRenderer>(material(p.colour));
+    }
+  }
+
+  auto* animator = top->AddComponent<engine::Animator>();
+  animator->SetClips(library.Clips(species, settings.role));
+  animator->SetController(library.Controller(species, settings.role));
+  // The talking scene walks the dinosaur with its navigation agent.
+  animator->applyRootMotion = settings.role == DinoRole::Island;
+  eng.EndConstruction();
+  return top;
+}
+
+}  // namespace content
