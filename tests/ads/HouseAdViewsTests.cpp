@@ -317,6 +317,7 @@ TEST_F(HouseAdViewsTest, TapsGoToTheViewNeverToTheGameAndClicksNeedAPositiveId) 
   EXPECT_EQ(opener.opened.back(), "https://example.org/app/0");
   TapAt(*eng, banner->CloseButtonScreenRect().center());
   EXPECT_FALSE(banner->gameObject()->activeSelf());
+  eng.reset();  // close the client's kept-alive connection before the server stops
 }
 
 TEST(AdLinkOpenerRules, OnlyStoreAndWebLinksAreOpened) {
