@@ -9,33 +9,41 @@
 
 namespace engine {
 
+// The fields every tick reads come first, so a frame over many tweens touches as few
+// cache lines per tween as possible; the settings (with their callbacks) sit behind.
 struct TweenSystem::Tween {
-  uint64_t id = 0;
   Kind kind = Kind::Move;
-  Ref<GameObject> target;
   bool hasTarget = false;
-  TweenSettings s;
-  int createdFrame = 0;
-  float delayLeft = 0;
-  float elapsed = 0;
   bool started = false;
   bool paused = false;
   bool killed = false;
   bool finished = false;
+  bool ignoreTimeScale = false;
+  EaseType ease = EaseType::EaseOutQuad;
+  int createdFrame = 0;
+  float duration = 1;
+  float delayLeft = 0;
+  float elapsed = 0;
+  Ref<GameObject> target;
+  // The target's liveness record, which `target` keeps allocated; only used to warm
+  // the cache ahead of the tick.
+  const void* targetLife = nullptr;
+  Vector3 v0, v1;
+  uint64_t id = 0;
 
   Vector3 arg;  // what the caller asked for: end position, offset, angles, scale
-  Vector3 v0, v1;
   Quaternion q0, q1;
+  std::unique_ptr<CatmullRomPath> path;
+  int lastWaypoint = -1;
+  Vector3 lockedEuler;  // the angles locked axes keep, taken when the tween starts
+
+  TweenSettings s;
 
   std::vector<ColorAccess> colors;
   std::vector<Color> c0, c1;
   Color colorTo;
   bool explicitColor = false;
   bool alphaOnly = false;
-
-  std::unique_ptr<CatmullRomPath> path;
-  int lastWaypoint = -1;
-  Vector3 lockedEuler;  // the angles locked axes keep, taken when the tween starts
 
   std::function<void(float)> value;
   float f0 = 0, f1 = 0;
@@ -60,6 +68,10 @@ TweenHandle TweenSystem::Add(std::unique_ptr<Tween> t) {
   t->createdFrame = engine_.time().frameCount;
   t->delayLeft = std::max(0.0f, t->s.delay);
   t->s.duration = std::max(0.0f, t->s.duration);
+  t->duration = t->s.duration;
+  t->ease = t->s.ease;
+  t->ignoreTimeScale = t->s.ignoreTimeScale;
+  if (GameObject* go = t->target.get()) t->targetLife = go->life().get();
   TweenHandle h{t->id};
   byId_[t->id] = t.get();
   tweens_.push_back(std::move(t));
@@ -71,6 +83,7 @@ namespace {
 // then Y, as everywhere in the engine); paths call it for every tween every frame.
 Quaternion FastEuler(const Vector3& e) {
   const float h = 0.5f * Mathf::Deg2Rad;
+  if (e.x == 0 && e.z == 0) return Quaternion{0, std::sin(e.y * h), 0, std::cos(e.y * h)};  // heading only
   float sx = std::sin(e.x * h), cx = std::cos(e.x * h);
   float sy = std::sin(e.y * h), cy = std::cos(e.y * h);
   float sz = std::sin(e.z * h), cz = std::cos(e.z * h);
@@ -437,6 +450,10 @@ void TweenSystem::OnUpdate() {
   // By index: callbacks may start new tweens, which join next frame.
   const size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
+    // Thousands of tweens live all over the heap: fetch a few ahead, the tween and then
+    // its target's record, so the tick does not wait on memory for each one.
+    if (i + 8 < count) __builtin_prefetch(tweens_[i + 8].get());
+    if (i + 4 < count && tweens_[i + 4]->targetLife) __builtin_prefetch(tweens_[i + 4]->targetLife);
     Tween& t = *tweens_[i];
     if (t.killed || t.finished || t.paused) continue;
     if (t.hasTarget && !t.target.get()) {
@@ -445,7 +462,7 @@ void TweenSystem::OnUpdate() {
     }
     // A tween starts counting on the frame after it was made, so one started from a
     // script's Update does not skip ahead by that frame's delta.
-    float dt = frame == t.createdFrame ? 0.0f : (t.s.ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime);
+    float dt = frame == t.createdFrame ? 0.0f : (t.ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime);
     if (t.delayLeft > 0) {
       t.delayLeft -= dt;
       if (t.delayLeft > 0) continue;
@@ -454,8 +471,8 @@ void TweenSystem::OnUpdate() {
     }
     if (!t.started) Begin(t);
     t.elapsed += dt;
-    float linear = t.s.duration > 0 ? std::min(1.0f, t.elapsed / t.s.duration) : 1.0f;
-    Apply(t, Ease(t.s.ease, linear), linear);
+    float linear = t.duration > 0 ? std::min(1.0f, t.elapsed / t.duration) : 1.0f;
+    Apply(t, Ease(t.ease, linear), linear);
     if (t.killed || t.paused) continue;  // a waypoint callback stopped it
     if (linear >= 1.0f) {
       t.finished = true;
