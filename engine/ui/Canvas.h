@@ -3,9 +3,12 @@
 // many canvas units a screen pixel is, canvas groups fade and lock whole subtrees, a
 // rect mask clips its children to its rectangle.
 #include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+
+class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
@@ -14,8 +17,13 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 class Canvas final : public Behaviour {
  public:
   // A screen-space camera canvas is drawn like an overlay (the interface never mixes
-  // with the 3D scene here); world-space canvases are not drawn by the overlay.
+  // with the 3D scene here). A world-space canvas is placed by its Transform in the
+  // scene (its rect from sizeDelta and pivot, one unit per canvas unit before the
+  // Transform's scale), projected through `worldCamera` (default: the main camera) at
+  // its origin, and drawn over the scene without depth: right for small camera-facing
+  // things such as bars over creatures.
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;
   int sortingOrder = 0;
   // Canvas units per screen pixel, as the scaler (or ConstantPixelSize) last set it.
   float scaleFactor() const { return scaleFactor_; }

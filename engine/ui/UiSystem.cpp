@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -115,10 +116,7 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
     Transform* parent = go->transform()->parent();
     if (parent && parent->gameObject()->GetComponentInParent<Canvas>()) continue;
     if (canvas->renderMode == RenderMode::WorldSpace) {
-      if (!warnedWorldSpace_) {
-        warnedWorldSpace_ = true;
-        engine_.log().Write(LogLevel::Warning, "UI: world-space canvas \"" + go->name() + "\" is not drawn");
-      }
+      LayoutWorldCanvas(canvas);
       continue;
     }
     float scale = canvas->baseScaleFactor;
@@ -155,6 +153,44 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
     state.sortingOrder = canvas->sortingOrder;
     Visit(go, rt->rect_, m, state);
   }
+}
+
+void UiSystem::LayoutWorldCanvas(Canvas* canvas) {
+  GameObject* go = canvas->gameObject();
+  Camera* cam = canvas->worldCamera.get();
+  if (!cam) cam = Camera::main();
+  if (!cam) {
+    if (!warnedWorldSpace_) {
+      warnedWorldSpace_ = true;
+      engine_.log().Write(LogLevel::Warning, "UI: world-space canvas \"" + go->name() + "\" has no camera to be seen by");
+    }
+    return;
+  }
+  canvas->scaleFactor_ = 1;
+  RectTransform* rt = RectTransform::Of(go);
+  RefreshCache(go, rt, rt->cache_);
+  Vector2 size = rt->sizeDelta;
+  rt->rect_ = Rect{-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
+  rt->written_ = false;
+  rt->laidOut_ = true;
+  laidOut_.emplace_back(rt);
+  // The projection, linearised at the canvas origin: exact for a canvas facing the
+  // camera, and close for small ones at an angle.
+  Transform* t = go->transform();
+  Vector3 o = cam->WorldToScreenPoint(t->TransformPoint({0, 0, 0}));
+  Vector3 px = cam->WorldToScreenPoint(t->TransformPoint({1, 0, 0}));
+  Vector3 py = cam->WorldToScreenPoint(t->TransformPoint({0, 1, 0}));
+  if (o.z < cam->nearClipPlane || o.z > cam->farClipPlane) return;  // behind or beyond the camera
+  UiMatrix m;
+  m.a = px.x - o.x;
+  m.b = px.y - o.y;
+  m.c = py.x - o.x;
+  m.d = py.y - o.y;
+  m.tx = o.x;
+  m.ty = o.y;
+  VisitState state;
+  state.sortingOrder = canvas->sortingOrder;
+  Visit(go, rt->rect_, m, state);
 }
 
 void UiSystem::PlaceNode(RectTransform* rt, const Rect& parentRect) {

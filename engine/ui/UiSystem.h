@@ -83,6 +83,7 @@ class UiSystem final : public EngineSystem, public OverlayProducer {
   };
   void Visit(GameObject* go, const Rect& parentRect, const UiMatrix& parentToScreen, VisitState state);
   void PlaceNode(RectTransform* rt, const Rect& parentRect);
+  void LayoutWorldCanvas(Canvas* canvas);
 
   Engine& engine_;
   RenderSystem* render_;

@@ -1,6 +1,9 @@
 // The overlay quads a canvas produces: positions, colours, fills, order, fading,
 // clipping, and what is left out.
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include <cmath>
+
 #include "engine/ui/Text.h"
 #include "tests/ui/UiFixture.h"
 
@@ -120,6 +123,34 @@ TEST_F(UiFixture, RotatedElementsCarryTheirRotation) {
   // Counter-clockwise on screen; quads count clockwise.
   EXPECT_NEAR(list.quads[0].rotationDegrees, -30, 1e-3f);
   ExpectRectNear(list.quads[0].rect, {350, 230, 100, 20}, 1e-3f);
+}
+
+TEST_F(UiFixture, WorldSpaceCanvasIsProjectedThroughTheMainCamera) {
+  GameObject* camObj = GameObject::Create("Main Camera");
+  camObj->SetTag("MainCamera");
+  camObj->AddComponent<Camera>();  // at the origin, looking along +Z, 60 degrees high
+  GameObject* bar = GameObject::Create("BloodProgress");
+  auto* world = bar->AddComponent<Canvas>();
+  world->renderMode = RenderMode::WorldSpace;
+  RectTransform::Of(bar)->sizeDelta = {200, 100};
+  bar->transform()->SetLocalPosition({0, 0, 10});
+  bar->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});  // 2 m x 1 m
+  auto* fill = ui::MakeImage("BloodImage", bar->transform(), UiRect::Fill(), Color::red());
+  Frame();
+  OverlayDrawList list = uiSys().BuildDrawList();
+  ASSERT_EQ(list.quads.size(), 1u);
+  // 480 pixels show 2 * 10 * tan(30 degrees) metres at 10 m.
+  float pxPerMetre = 480 / (2 * 10 * std::tan(30 * Mathf::Deg2Rad));
+  Rect r = list.quads[0].rect;
+  EXPECT_NEAR(r.center().x, 400, 0.5f);
+  EXPECT_NEAR(r.center().y, 240, 0.5f);
+  EXPECT_NEAR(r.width, 2 * pxPerMetre, 0.5f);
+  EXPECT_NEAR(r.height, 1 * pxPerMetre, 0.5f);
+  // It takes pointers where it is seen.
+  EXPECT_EQ(uiSys().Raycast({400, 240}).gameObject, fill->gameObject());
+  // Behind the camera: not drawn.
+  bar->transform()->SetLocalPosition({0, 0, -10});
+  EXPECT_TRUE(uiSys().BuildDrawList().quads.empty());
 }
 
 TEST_F(UiFixture, TheRendererCollectsTheInterfaceAsAnOverlayProducer) {
