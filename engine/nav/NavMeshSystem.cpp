@@ -17,6 +17,11 @@
 #include "engine/terrain/TerrainMesh.h"
 #include "engine/terrain/TerrainSystem.h"
 
+#if DINO_NAV_WITH_PHYSICS
+#include "engine/physics/Collider.h"
+#include "engine/physics/TerrainCollider.h"
+#endif
+
 namespace engine {
 
 namespace {
@@ -29,6 +34,21 @@ class QuietContext : public rcContext {
  public:
   QuietContext() : rcContext(false) {}
 };
+
+// A closed box as triangles, wound like the ground so its top faces up.
+NavMeshSystem::SourceMesh BoxMesh(const Vector3& mn, const Vector3& mx) {
+  NavMeshSystem::SourceMesh m;
+  for (int i = 0; i < 8; ++i) m.vertices.push_back({i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z});
+  // Each face as two triangles; only the top needs the right winding (walkable test),
+  // the sides are steep whichever way they face.
+  m.indices = {2, 6, 7, 2, 7, 3,   // top (y max)
+               0, 1, 5, 0, 5, 4,   // bottom
+               0, 2, 3, 0, 3, 1,   // z min
+               4, 5, 7, 4, 7, 6,   // z max
+               0, 4, 6, 0, 6, 2,   // x min
+               1, 3, 7, 1, 7, 5};  // x max
+  return m;
+}
 
 template <class T, void (*Free)(T*)>
 struct Owned {
@@ -98,6 +118,20 @@ bool NavMeshSystem::Build() {
       ob->WorldBox(mn, mx);
       boxes.emplace_back(mn, mx);
     }
+#if DINO_NAV_WITH_PHYSICS
+    // Static solid colliders stand on the ground as boxes: agents walk round them (or
+    // onto a low wide one). Triggers (water, touch zones) and moving bodies do not count;
+    // terrains come in above with their real surface.
+    if (!includeStaticColliders) continue;
+    for (auto* col : go->GetComponents<Collider>()) {
+      if (!col->isActiveAndEnabled() || col->isTrigger() || col->attachedRigidbody() ||
+          dynamic_cast<TerrainCollider*>(col) || !(colliderLayerMask & (1 << go->layer())))
+        continue;
+      Bounds b = col->bounds();
+      if (b.extents.sqrMagnitude() <= 0) continue;
+      meshes.push_back(BoxMesh(b.min(), b.max()));
+    }
+#endif
   }
   triedBuild_ = true;
   return Build(meshes, boxes);

@@ -1,6 +1,7 @@
 #pragma once
 // The navigation mesh of an engine, built with Recast from the scene's ground (every
-// enabled Terrain) and its static obstacles (NavMeshObstacle), queried with Detour.
+// enabled Terrain), its static solid colliders and its obstacles (NavMeshObstacle),
+// queried with Detour.
 //
 // When it is built: at scene load when the scene has navigation agents or
 // `buildOnSceneLoad` is set; otherwise on the first query. Build() rebuilds on demand
@@ -23,6 +24,10 @@ class NavMeshSystem final : public EngineSystem {
 
   NavMeshBuildSettings settings;
   bool buildOnSceneLoad = false;
+  // Static solid colliders on these layers join the build as boxes (when the physics
+  // module is part of the build).
+  bool includeStaticColliders = true;
+  int colliderLayerMask = ~0;
 
   // Geometry beyond the scene's terrains (props that agents walk on): world triangles.
   struct SourceMesh {

@@ -12,6 +12,8 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/terrain/Terrain.h"
 
 namespace {
@@ -80,6 +82,30 @@ TEST_F(NavTest, PathGoesAroundAnObstacle) {
       EXPECT_FALSE(InWall(p, 0.2f)) << "segment " << i << " crosses the wall at " << p.x << "," << p.z;
     }
   }
+}
+
+TEST_F(NavTest, StaticCollidersBlockAndMovingOnesDoNot) {
+  Ground({0, 0, 0}, 40);
+  GameObject* wall = GameObject::Create("Wall");
+  wall->transform()->SetPosition({20, 1.5f, 20});
+  wall->AddComponent<BoxCollider>()->SetSize({4, 3, 30});
+  GameObject* crate = GameObject::Create("Crate");  // pushed about by physics: not an obstacle
+  crate->transform()->SetPosition({10, 0.5f, 10});
+  crate->AddComponent<BoxCollider>();
+  crate->AddComponent<Rigidbody>();
+  GameObject* pool = GameObject::Create("Pool");  // a trigger zone: not an obstacle
+  pool->transform()->SetPosition({30, 0.5f, 10});
+  auto* zone = pool->AddComponent<BoxCollider>();
+  zone->SetSize({4, 1, 4});
+  zone->SetIsTrigger(true);
+  eng->Step();
+  ASSERT_TRUE(nav.Build());
+  NavMeshPath path;
+  ASSERT_TRUE(nav.CalculatePath({10, 0, 20}, {30, 0, 20}, path));
+  EXPECT_GT(path.Length(), 30) << "round the wall";
+  NavMeshHit hit;
+  EXPECT_TRUE(nav.SamplePosition({10, 0, 10}, hit, 0.3f)) << "under the crate is still ground";
+  EXPECT_TRUE(nav.SamplePosition({30, 0, 10}, hit, 0.3f)) << "inside the trigger too";
 }
 
 TEST_F(NavTest, AgentWalksAroundTheObstacleToAReachablePoint) {
