@@ -79,10 +79,12 @@ inline float Fetch(const float* data, int64_t n, int channels, int c, int64_t i,
 // Four-point cubic (Catmull-Rom) interpolation: cheap, and keeps the band much cleaner
 // than linear interpolation when a 10 kHz voice is played at 48 kHz.
 inline float Cubic(float y0, float y1, float y2, float y3, float t) {
-  const float a = -0.5f * y0 + 1.5f * y1 - 1.5f * y2 + 0.5f * y3;
-  const float b = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-  const float c = -0.5f * y0 + 0.5f * y2;
-  return ((a * t + b) * t + c) * t + y1;
+  // The same curve in the form with the fewest operations (it runs once per voice and
+  // output frame).
+  const float c1 = 0.5f * (y2 - y0);
+  const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+  const float c2 = y0 - y1 + c1 - c3;
+  return ((c3 * t + c2) * t + c1) * t + y1;
 }
 
 // The inner loop for a mono clip while the read stays clear of both ends: no wrap, no

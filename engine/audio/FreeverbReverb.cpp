@@ -29,7 +29,13 @@ struct CombLane {
 void FreeverbReverb::Prepare(int sampleRate, int channels) {
   channels_ = std::clamp(channels, 1, 8);
   state_.assign(static_cast<size_t>(channels_), Channel{});
-  const double scale = sampleRate / 44100.0;
+  // A reverb tail is dark and dense: at the usual output rates the tank runs at half the
+  // rate, which halves its cost and is not heard.
+  decimate_ = sampleRate >= 44100 ? 2 : 1;
+  held_.assign(static_cast<size_t>(channels_), {0.0f, 0.0f});
+  pending_ = false;
+  pendingSum_ = 0;
+  const double scale = sampleRate / static_cast<double>(decimate_) / 44100.0;
   for (int c = 0; c < channels_; ++c) {
     // Channels past the first two reuse the spread pattern, so a bus of any width works.
     const int spread = (c % 2) * kStereoSpread;
@@ -59,22 +65,12 @@ void FreeverbReverb::Clear() {
     }
     for (auto& a : ch.allpasses) std::fill(a.buffer.begin(), a.buffer.end(), 0.0f);
   }
+  for (auto& h : held_) h = {0.0f, 0.0f};
+  pending_ = false;
 }
 
-void FreeverbReverb::Process(float* data, int frames) {
-  if (channels_ == 0 || frames <= 0) return;
-  const size_t n = static_cast<size_t>(frames);
-  if (input_.size() < n) input_.resize(n);
+void FreeverbReverb::RunTank(size_t n) {
   if (wetOut_.size() < n * static_cast<size_t>(channels_)) wetOut_.resize(n * static_cast<size_t>(channels_));
-  // A tiny offset keeps the feedback loops out of denormal numbers as a tail dies away,
-  // which would otherwise make the last second of every tail many times dearer.
-  constexpr float kAntiDenormal = 1e-18f;
-  const float gain = kInputGain * (2.0f / static_cast<float>(std::max(2, channels_)));
-  for (size_t f = 0; f < n; ++f) {
-    float sum = 0;
-    for (int c = 0; c < channels_; ++c) sum += data[f * channels_ + c];
-    input_[f] = sum * gain + kAntiDenormal;
-  }
   const float damp1 = damp_, damp2 = 1 - damp_, fb = feedback_;
   // One delay at a time over the whole block: its state stays in registers.
   for (int c = 0; c < channels_; ++c) {
@@ -116,13 +112,76 @@ void FreeverbReverb::Process(float* data, int frames) {
       ap.index = index;
     }
   }
+}
+
+void FreeverbReverb::Process(float* data, int frames) {
+  if (channels_ == 0 || frames <= 0) return;
+  const size_t n = static_cast<size_t>(frames);
+  if (frameIn_.size() < n) frameIn_.resize(n);
+  // A tiny offset keeps the feedback loops out of denormal numbers as a tail dies away,
+  // which would otherwise make the last second of every tail many times dearer.
+  constexpr float kAntiDenormal = 1e-18f;
+  const float gain = kInputGain * (2.0f / static_cast<float>(std::max(2, channels_)));
+  for (size_t f = 0; f < n; ++f) {
+    float sum = 0;
+    for (int c = 0; c < channels_; ++c) sum += data[f * channels_ + c];
+    frameIn_[f] = sum * gain + kAntiDenormal;
+  }
+  const float* wetFrames = nullptr;  // per channel, n frames each
+  if (decimate_ == 1) {
+    if (input_.size() < n) input_.resize(n);
+    std::copy_n(frameIn_.begin(), n, input_.begin());
+    RunTank(n);
+    wetFrames = wetOut_.data();
+  } else {
+    // Half rate: pairs of frames are averaged into the tank, and its output is drawn
+    // back out between its samples (linear, a sample and a half late), so a pair may
+    // straddle two blocks.
+    if (input_.size() < n / 2 + 1) input_.resize(n / 2 + 1);
+    size_t m = 0;
+    bool pending = pending_;
+    float pendingSum = pendingSum_;
+    for (size_t f = 0; f < n; ++f) {
+      if (!pending) {
+        pendingSum = frameIn_[f];
+        pending = true;
+      } else {
+        input_[m++] = 0.5f * (pendingSum + frameIn_[f]);
+        pending = false;
+      }
+    }
+    RunTank(m);
+    if (wetFrame_.size() < n * static_cast<size_t>(channels_)) wetFrame_.resize(n * static_cast<size_t>(channels_));
+    for (int c = 0; c < channels_; ++c) {
+      const float* tank = wetOut_.data() + m * static_cast<size_t>(c);
+      float* out = wetFrame_.data() + n * static_cast<size_t>(c);
+      float before = held_[static_cast<size_t>(c)][0], latest = held_[static_cast<size_t>(c)][1];
+      bool half = pending_;
+      size_t k = 0;
+      for (size_t f = 0; f < n; ++f) {
+        if (!half) {
+          out[f] = 0.5f * (before + latest);
+          half = true;
+        } else {
+          out[f] = latest;
+          before = latest;
+          latest = tank[k++];
+          half = false;
+        }
+      }
+      held_[static_cast<size_t>(c)] = {before, latest};
+    }
+    pending_ = pending;
+    pendingSum_ = pendingSum;
+    wetFrames = wetFrame_.data();
+  }
   const float wet1 = wet * (width / 2 + 0.5f);
   const float wet2 = wet * ((1 - width) / 2);
   for (int c = 0; c < channels_; ++c) {
     // Cross-feed pairs of channels for width; a mono bus just takes its own tail.
     const int other = (channels_ == 1) ? c : (c ^ 1) % channels_;
-    const float* own = wetOut_.data() + n * static_cast<size_t>(c);
-    const float* cross = wetOut_.data() + n * static_cast<size_t>(other);
+    const float* own = wetFrames + n * static_cast<size_t>(c);
+    const float* cross = wetFrames + n * static_cast<size_t>(other);
     for (size_t f = 0; f < n; ++f) {
       float& x = data[f * channels_ + c];
       x = x * dry + own[f] * wet1 + cross[f] * wet2;

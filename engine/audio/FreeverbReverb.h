@@ -41,8 +41,16 @@ class FreeverbReverb {
   float feedback_ = 0.84f;
   float damp_ = 0.2f;
   std::vector<Channel> state_;
-  std::vector<float> input_;   // the block's mono input, scaled
-  std::vector<float> wetOut_;  // the block's tail, one run of frames per channel
+  void RunTank(size_t samples);
+
+  int decimate_ = 1;            // tank samples per output frame: 1 or 1/2
+  std::vector<float> frameIn_;  // the block's mono input, scaled, per output frame
+  std::vector<float> input_;    // what goes into the tank (every frame, or pair means)
+  std::vector<float> wetOut_;   // the tank's output, one run per channel
+  std::vector<float> wetFrame_; // that output drawn back out per frame (half rate)
+  std::vector<std::array<float, 2>> held_;  // per channel: the last two tank outputs
+  bool pending_ = false;        // half rate: a pair is open across blocks
+  float pendingSum_ = 0;
 };
 
 }  // namespace engine
