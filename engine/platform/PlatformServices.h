@@ -23,6 +23,10 @@ class PlatformServices final : public EngineSystem {
 
   /// What OpenURL lets through; a setting, read at each call.
   LinkPolicy linkPolicy;
+  /// The device's model name, as the feedback form reports it: "Headless" on the
+  /// headless backend, else the machine's product name (or system and architecture
+  /// when it has none). A setting, so tests and players may choose what is sent.
+  std::string deviceModel;
 
   /// Checks `url` with CheckLink and hands it to the link opener. A refused link is
   /// logged as a warning with the reason and goes nowhere. True when the opener took it.
@@ -51,5 +55,9 @@ void Share(const ShareRequest& request);
 bool SetClipboardText(const std::string& text);
 std::string ClipboardText();
 }  // namespace Application
+
+namespace SystemInfo {
+std::string deviceModel();
+}  // namespace SystemInfo
 
 }  // namespace engine

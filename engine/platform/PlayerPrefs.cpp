@@ -7,6 +7,11 @@ namespace engine {
 PlayerPrefsSystem::PlayerPrefsSystem(Engine& engine) : engine_(engine) {}
 
 void PlayerPrefsSystem::Open(const std::string& path) {
+  OpenAt(path);
+  openedFor_.reset();
+}
+
+void PlayerPrefsSystem::OpenAt(const std::string& path) {
   PreferencesStoreSettings settings;
   settings.path = path;
   Engine* eng = &engine_;
@@ -21,9 +26,10 @@ void PlayerPrefsSystem::Open(const std::string& path) {
 }
 
 PreferencesStore& PlayerPrefsSystem::store() {
-  if (!store_) {
-    const std::string& dir = engine_.application().dataPath;
-    Open(dir.empty() ? std::string() : (std::filesystem::path(dir) / "prefs.sqlite").string());
+  const std::string& dir = engine_.application().dataPath;
+  if (!store_ || (openedFor_ && *openedFor_ != dir)) {
+    OpenAt(dir.empty() ? std::string() : (std::filesystem::path(dir) / "prefs.sqlite").string());
+    openedFor_ = dir;
   }
   return *store_;
 }

@@ -3,6 +3,7 @@
 // <data-dir>/prefs.sqlite (in memory only when the engine has no data folder, as in
 // most tests). The PlayerPrefs facade reads the current engine's store.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -13,14 +14,21 @@ namespace engine {
 class PlayerPrefsSystem final : public EngineSystem {
  public:
   explicit PlayerPrefsSystem(Engine& engine);
-  // Opened on first use, so a test or the game may set the data folder first.
+  // Opened on first use at <dataPath>/prefs.sqlite, and opened again there whenever the
+  // engine's data folder has changed since, so values set after a late --data-dir still
+  // land in that folder.
   PreferencesStore& store();
-  // Reopens the store at `path` (empty: in memory). Used when the data folder changes.
+  // Reopens the store at `path` (empty: in memory) and keeps it there whatever the data
+  // folder says later.
   void Open(const std::string& path);
 
  private:
+  void OpenAt(const std::string& path);
+
   Engine& engine_;
   std::unique_ptr<PreferencesStore> store_;
+  // The data folder the store was opened for; unset after an explicit Open.
+  std::optional<std::string> openedFor_;
 };
 
 namespace PlayerPrefs {

@@ -195,6 +195,20 @@ TEST(AdServerCliTest, WrongCommandLinesAreExplained) {
     EXPECT_EQ(RunCli({"--help"}).code, 0);
 }
 
+TEST(AdServerCliTest, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
+  TempDir dir;
+  const std::string notes = dir.File("notes.txt");
+  const std::string text(3000, 'n');
+  std::ofstream(notes) << text;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"ads", "list", "--db", notes}, {"--port", "0", "--db", notes}}) {
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("not a database"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(ReadFile(notes), text);
+}
+
 TEST(AdServerCliTest, ServingOnPortZeroPrintsThePortItGot) {
     TempDir dir;
     const std::string db = dir.File("ads.db");

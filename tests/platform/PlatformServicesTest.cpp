@@ -73,9 +73,19 @@ class WindowBackend final : public Backend {
   double BeginFrame(Engine&) override { return 1.0 / 60.0; }
 };
 
-TEST(PlatformServicesTest, ADesktopEngineOpensLinksWithTheDesktopOpener) {
-  Engine engine(std::make_unique<WindowBackend>());
-  EXPECT_NE(dynamic_cast<DesktopLinkOpener*>(&engine.System<PlatformServices>().linkOpener()), nullptr);
+TEST(PlatformServicesTest, ADesktopEngineOpensLinksWithTheDesktopOpenerAndNamesItsMachine) {
+  {
+    Engine engine(std::make_unique<WindowBackend>());
+    EXPECT_NE(dynamic_cast<DesktopLinkOpener*>(&engine.System<PlatformServices>().linkOpener()), nullptr);
+    const std::string model = SystemInfo::deviceModel();
+    EXPECT_FALSE(model.empty());
+    EXPECT_LE(model.size(), 64u);
+    for (const char c : model) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << model;
+  }
+  auto headless = MakeHeadlessEngine();
+  EXPECT_EQ(SystemInfo::deviceModel(), "Headless");
+  headless->System<PlatformServices>().deviceModel = "Pixel 7";
+  EXPECT_EQ(SystemInfo::deviceModel(), "Pixel 7");
 }
 
 // The "opener" is a script that writes down how many arguments it got and what they

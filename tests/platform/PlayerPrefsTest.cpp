@@ -72,6 +72,25 @@ TEST(PlayerPrefsTest, AnEngineWithoutDataFolderKeepsPreferencesInMemoryQuietly) 
   EXPECT_FALSE(PlayerPrefs::HasKey("HaveRate")) << "memory-only values end with their engine";
 }
 
+TEST(PlayerPrefsTest, ADataFolderSetAfterTheFirstReadStillGetsTheValues) {
+  TempDir dir;
+  {
+    auto engine = EngineIn("");
+    EXPECT_EQ(PlayerPrefs::GetInt("GameCoins", 200), 200);
+    engine->application().dataPath = dir.Path().string();
+    PlayerPrefs::SetInt("GameCoins", 75);
+  }
+  auto engine = EngineIn(dir.Path().string());
+  EXPECT_EQ(PlayerPrefs::GetInt("GameCoins", 200), 75);
+  // An explicit path stays, whatever the data folder says afterwards.
+  TempDir other;
+  engine->System<PlayerPrefsSystem>().Open(other.File("chosen.sqlite"));
+  engine->application().dataPath = "";
+  PlayerPrefs::SetInt("HaveRate", 1);
+  EXPECT_TRUE(engine->System<PlayerPrefsSystem>().store().IsPersistent());
+  EXPECT_EQ(engine->System<PlayerPrefsSystem>().store().Path(), other.File("chosen.sqlite"));
+}
+
 TEST(PlayerPrefsTest, TheStoresMessagesReachTheEngineLog) {
   TempDir dir;
   std::ofstream(dir.File("prefs.sqlite"), std::ios::binary) << std::string(4096, '\x5a');
