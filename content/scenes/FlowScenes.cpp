@@ -29,6 +29,7 @@ Camera* FlatCamera(Color background) {
   Camera* cam = scenekit::MakeMainCamera({0, 1.5f, -10}, {0, 1.2f, 0}, 40);
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = background;
+  scenekit::MakeSun({35, 20, 0});  // from behind the camera, so the faces we see are lit
   return cam;
 }
 
