@@ -11,6 +11,7 @@ class CanvasGroup;
 class RectMask2D;
 class SafeAreaFitter;
 class Canvas;
+class GridLayoutGroup;
 
 struct UiNodeCache {
   // Sum of the components' instance ids: changes whenever one is added or removed.
@@ -21,6 +22,7 @@ struct UiNodeCache {
   RectMask2D* mask = nullptr;
   SafeAreaFitter* safeArea = nullptr;
   Canvas* canvas = nullptr;
+  GridLayoutGroup* grid = nullptr;
 };
 
 }  // namespace engine

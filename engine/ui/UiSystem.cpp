@@ -7,6 +7,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiNodeCache.h"
 
@@ -57,6 +58,7 @@ void RefreshCache(GameObject* go, RectTransform* rt, UiNodeCache*& cache) {
     if (auto* m = dynamic_cast<RectMask2D*>(comp)) cache->mask = m;
     if (auto* s = dynamic_cast<SafeAreaFitter*>(comp)) cache->safeArea = s;
     if (auto* cv = dynamic_cast<Canvas*>(comp)) cache->canvas = cv;
+    if (auto* g = dynamic_cast<GridLayoutGroup*>(comp)) cache->grid = g;
   }
 }
 
@@ -206,6 +208,14 @@ void UiSystem::PlaceNode(RectTransform* rt, const Rect& parentRect) {
     rt->anchoredPosition = {};
     rt->written_ = false;
   }
+  if (GridLayoutGroup* grid = rt->cache_->grid; Live(grid) && grid->fitContent) {
+    int count = 0;
+    for (Transform* c : rt->transform()->children())
+      if (c->gameObject()->activeSelf() && !c->gameObject()->IsDestroyRequested()) ++count;
+    float width = parentRect.width * (rt->anchorMax.x - rt->anchorMin.x) + rt->sizeDelta.x;
+    Vector2 need = grid->ContentSize(count, width);
+    rt->sizeDelta.y = need.y - parentRect.height * (rt->anchorMax.y - rt->anchorMin.y);
+  }
   Transform* t = rt->transform();
   const Vector3& lp = t->localPosition();
   // Someone (a tween, a script) moved the Transform since the last pass: take it as the
@@ -258,6 +268,7 @@ void UiSystem::Visit(GameObject* go, const Rect& /*parentRect*/, const UiMatrix&
                                    state.sortingOrder});
   }
 
+  if (GridLayoutGroup* grid = cache.grid; Live(grid)) grid->Arrange(*rt);
   const Rect parentRect = rt->rect_;
   for (Transform* child : go->transform()->children()) {
     GameObject* cgo = child->gameObject();

@@ -2,6 +2,7 @@
 // sizes, offsets, safe area, and scripts that move the Transform directly.
 #include <cmath>
 
+#include "engine/ui/LayoutGroup.h"
 #include "tests/ui/UiFixture.h"
 
 namespace engine::test {
@@ -164,6 +165,35 @@ TEST_F(UiFixture, ScaleAndRotationShapeTheScreenCorners) {
   // Inside the turned box, outside the unturned one, and the other way round.
   EXPECT_TRUE(rt->ContainsScreenPoint({400, 240 + 45}));
   EXPECT_FALSE(rt->ContainsScreenPoint({400 + 45, 240}));
+}
+
+TEST_F(UiFixture, GridLayoutFlowsActiveChildrenAndSizesTheContent) {
+  auto* content = ui::MakeRect("Content", root, UiRect::Stretch({0, 1}, {1, 1}));
+  content->pivot = {0.5f, 1};
+  auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
+  grid->cellSize = {100, 40};
+  grid->spacing = {10, 5};
+  grid->paddingLeft = grid->paddingTop = 8;
+  grid->columns = 3;
+  std::vector<RectTransform*> cells;
+  for (int i = 0; i < 7; ++i)
+    cells.push_back(ui::MakeRect("Cell" + std::to_string(i), content->transform(), UiRect::Centered({}, {1, 1})));
+  uiSys().Layout();
+  // Row r, column c: left = 8 + 110 c, top = 480 - 8 - 45 r.
+  for (int i = 0; i < 7; ++i) {
+    int r = i / 3, c = i % 3;
+    ExpectRectNear(cells[static_cast<size_t>(i)]->ScreenRect(), {8 + 110.0f * c, 480 - 8 - 45.0f * r - 40, 100, 40});
+  }
+  // Three rows: 8 + 3 * 40 + 2 * 5.
+  EXPECT_NEAR(content->rect().height, 138, 1e-3f);
+  // A hidden cell leaves no gap.
+  cells[1]->gameObject()->SetActive(false);
+  uiSys().Layout();
+  ExpectRectNear(cells[2]->ScreenRect(), {118, 480 - 8 - 40, 100, 40});
+  EXPECT_NEAR(content->rect().height, 8 + 2 * 40 + 5, 1e-3f);
+  // As many columns as fit.
+  grid->columns = 0;
+  EXPECT_EQ(grid->ColumnsFor(800), 7);
 }
 
 TEST_F(UiFixture, InactiveBranchesAreNotLaidOut) {
