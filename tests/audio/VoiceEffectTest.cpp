@@ -9,6 +9,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioMixerEngine.h"
 #include "engine/audio/AudioVoice.h"
+#include "engine/audio/FreeverbReverb.h"
 #include "engine/audio/PitchShifter.h"
 #include "engine/audio/VoiceEffect.h"
 #include "engine/audio/VoiceMixer.h"
@@ -262,6 +263,35 @@ TEST(VoiceEffect, SlowerTempoLengthensSpeechWithoutChangingItsPitch) {
   const float seconds = static_cast<float>((out.rend() - last) - (first - out.begin())) / kRate;
   EXPECT_NEAR(seconds, 1.25f, 0.03f);
   EXPECT_NEAR(DominantFrequency(out, static_cast<size_t>(first - out.begin()) + 4800, kRate), kTone, 3.0f);
+}
+
+TEST(VoiceEffect, ReverbDoesNotDependOnHowTheStreamIsCut) {
+  // At 48 kHz the reverb works on pairs of frames; a pair split across two blocks (odd
+  // block sizes, as 44.1 kHz at 60 frames a second gives) must sound the same.
+  const auto burst = NoiseBurst(0.05f, 0.3f);
+  std::vector<float> stereo(burst.size() * 2);
+  for (size_t i = 0; i < burst.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = burst[i];
+  auto run = [&](std::initializer_list<int> pattern) {
+    FreeverbReverb reverb;
+    reverb.Prepare(kRate, 2);
+    reverb.SetRoomSize(0.8f);
+    std::vector<float> data = stereo;
+    size_t frame = 0;
+    for (auto it = pattern.begin(); frame < burst.size(); ++it) {
+      if (it == pattern.end()) it = pattern.begin();
+      const int n = std::min<int>(*it, static_cast<int>(burst.size() - frame));
+      reverb.Process(data.data() + frame * 2, n);
+      frame += static_cast<size_t>(n);
+    }
+    return data;
+  };
+  const auto whole = run({static_cast<int>(burst.size())});
+  for (const auto& cut : {run({1}), run({735}), run({3, 512, 7})}) {
+    ASSERT_EQ(cut.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(cut[i], whole[i], 1e-6f) << i;
+  }
+  // And the tail is really there.
+  EXPECT_GT(Rms(std::span(whole).subspan(static_cast<size_t>(0.1f * kRate) * 2)), 0.01f);
 }
 
 TEST(VoiceEffect, NamesMapBothWays) {
