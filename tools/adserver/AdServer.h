@@ -30,6 +30,11 @@ struct AdServerSettings {
 ///   POST /api/ad/<id>/click                  counts a click, 404 for an unknown id
 ///   POST /feedback                           stores {"app_id","user_id","content"}
 ///
+/// Refusals: 400 for malformed JSON or a member that is not a string, and for HTTP
+/// that cannot be parsed; 404 for unknown paths, ads and pictures (a picture name is
+/// never looked up on disk, so no path can leave the store); 413 for a body over
+/// maxBodyBytes (a refused click counts nothing); 414 for an over-long address.
+///
 /// Bind() and Run() are called from one thread; Stop() from any thread. The store
 /// must outlive the server.
 class AdServer {
