@@ -1,0 +1,100 @@
+// Plays the game from its first scene as `dino --headless` does: start screen, logo,
+// start loading screen (with its once-a-day advertisement), the talking scene; and a
+// second run that keeps what the first one stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/dino/DinoOptions.h"
+#include "tools/dino/GameRunner.h"
+
+namespace {
+
+struct RunResult {
+  int code = 0;
+  std::string out, err;
+};
+
+RunResult Dino(std::vector<std::string> args) {
+  std::vector<const char*> argv{"dino"};
+  for (auto& a : args) argv.push_back(a.c_str());
+  std::string error;
+  auto options = ParseDinoOptions(static_cast<int>(argv.size()), argv.data(), &error);
+  EXPECT_TRUE(options) << error;
+  std::ostringstream out, err;
+  RunResult r;
+  r.code = RunGame(*options, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+class StartChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("dino-e2e-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Script(const std::string& text) {
+    std::filesystem::create_directories(dir);
+    auto path = dir / "play.txt";
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(StartChainTest, TwelveHeadlessSecondsReachTheTalkingSceneAndTheSecondRunSkipsTheAdvertisement) {
+  RunResult first = Dino({"--headless", "--seconds", "12", "--data-dir", dir.string(), "--clock", "2024-05-10T09:00:00"});
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("entered scene OutDoor"), std::string::npos) << first.out;
+  std::ifstream log(dir / "dino.log");
+  std::stringstream logText;
+  logText << log.rdbuf();
+  EXPECT_NE(logText.str().find("Interstitial ad opening."), std::string::npos);
+  EXPECT_NE(logText.str().find("Initialization completed!"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "analytics.jsonl"));
+
+  // Within a day: no advertisement, and the stored time is still the first run's.
+  std::string script = Script(
+      "wait 8\n"
+      "expect-scene OutDoor\n"
+      "expect-no-log \"Interstitial ad opening.\"\n"
+      "expect-log \"Initialization completed!\"\n"
+      "expect-event StartGame\n"
+      "expect-pref GameCoins 200\n"
+      "set-pref GameCoins 50\n");
+  RunResult second = Dino({"--headless", "--data-dir", dir.string(), "--clock", "2024-05-10T20:00:00", "--script", script});
+  EXPECT_EQ(second.code, 0) << second.err;
+  RunResult third = Dino({"--headless", "--data-dir", dir.string(), "--script", Script("expect-pref GameCoins 50\n")});
+  EXPECT_EQ(third.code, 0) << third.err;
+}
+
+TEST_F(StartChainTest, AFailingExpectationEndsTheRunWithTheLine) {
+  RunResult r = Dino({"--headless", "--data-dir", dir.string(), "--script", Script("wait 1\nexpect-scene OutDoor\n")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("play.txt:2: expect-scene OutDoor: the scene is Logo"), std::string::npos) << r.err;
+  RunResult bad = Dino({"--headless", "--data-dir", dir.string(), "--script", Script("dance\n")});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("play.txt:1: unknown command 'dance'"), std::string::npos) << bad.err;
+}
+
+TEST_F(StartChainTest, DeniedMicrophoneStillReachesTheTalkingScene) {
+  RunResult r = Dino({"--headless", "--deny-microphone", "--seconds", "12", "--data-dir", dir.string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("RECORD_AUDIO permission not granted."), std::string::npos);
+  EXPECT_NE(r.out.find("entered scene OutDoor"), std::string::npos);
+}
+
+TEST_F(StartChainTest, UnknownStartSceneIsAClearError) {
+  RunResult r = Dino({"--headless", "--scene", "Moon", "--data-dir", dir.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no scene named 'Moon'"), std::string::npos);
+}
+
+}  // namespace
