@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -102,8 +104,11 @@ int Serve(const CommandLine& line, std::ostream& out, std::ostream& err, const A
     AdServerSettings settings;
     if (auto host = line.Value("host")) settings.host = *host;
     settings.port = line.Value("port") ? ParseNumber(*line.Value("port"), "--port", 0, 65535) : kDefaultPort;
-    settings.log = [&err](const std::string& text) {
-        // Worker threads log at the same time; one write per line keeps lines whole.
+    // Worker threads log at the same time, and only the standard streams may be written
+    // from several threads at once; the lock keeps any other stream (a test's) whole.
+    auto logLock = std::make_shared<std::mutex>();
+    settings.log = [&err, logLock](const std::string& text) {
+        std::lock_guard lock(*logLock);
         err.write((text + "\n").data(), static_cast<std::streamsize>(text.size() + 1));
         err.flush();
     };
