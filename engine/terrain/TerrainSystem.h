@@ -12,7 +12,7 @@ class WaterVolume;
 
 class TerrainSystem final : public EngineSystem {
  public:
-  explicit TerrainSystem(Engine& engine) : engine_(engine) {}
+  explicit TerrainSystem(Engine&) {}
 
   // The first enabled terrain, null when none.
   Terrain* activeTerrain() const { return terrains_.empty() ? nullptr : terrains_.front(); }
@@ -32,7 +32,6 @@ class TerrainSystem final : public EngineSystem {
   void Remove(WaterVolume* w);
 
  private:
-  Engine& engine_;
   std::vector<Terrain*> terrains_;
   std::vector<WaterVolume*> water_;
 };

@@ -446,7 +446,6 @@ void TweenSystem::Apply(Tween& t, float eased, float linear) {
 void TweenSystem::OnUpdate() {
   const TimeState& time = engine_.time();
   const int frame = time.frameCount;
-  ticking_ = true;
   // By index: callbacks may start new tweens, which join next frame.
   const size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
@@ -483,7 +482,6 @@ void TweenSystem::OnUpdate() {
       }
     }
   }
-  ticking_ = false;
   // Drop what was killed or released.
   auto dead = std::remove_if(tweens_.begin(), tweens_.end(), [this](const std::unique_ptr<Tween>& t) {
     if (!t->killed) return false;

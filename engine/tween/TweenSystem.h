@@ -97,7 +97,6 @@ class TweenSystem final : public EngineSystem {
   std::unordered_map<uint64_t, Tween*> byId_;
   std::vector<ColorAccessor> colorAccessors_;
   uint64_t nextId_ = 1;
-  bool ticking_ = false;
 };
 
 }  // namespace engine
