@@ -25,20 +25,17 @@ void FrustumPlanes(const Matrix4x4& m, Vector4 out[6]) {
 }  // namespace
 
 Camera::~Camera() {
-  if (registered_) {
-    if (Engine* e = Engine::Current())
-      if (auto* rs = e->FindSystem<RenderSystem>()) rs->UnregisterCamera(this);
-  }
+  if (system_) system_->UnregisterCamera(this);
 }
 
 void Camera::OnEnable() {
-  gameObject()->engine().System<RenderSystem>().RegisterCamera(this);
-  registered_ = true;
+  system_ = &gameObject()->engine().System<RenderSystem>();
+  system_->RegisterCamera(this);
 }
 
 void Camera::OnDisable() {
-  if (auto* rs = gameObject()->engine().FindSystem<RenderSystem>()) rs->UnregisterCamera(this);
-  registered_ = false;
+  if (system_) system_->UnregisterCamera(this);
+  system_ = nullptr;
 }
 
 Rect Camera::pixelRect() const {

@@ -37,6 +37,8 @@ class RenderTexture {
 };
 using RenderTexturePtr = std::shared_ptr<RenderTexture>;
 
+class RenderSystem;
+
 class Camera final : public Component {
  public:
   Camera() = default;
@@ -97,7 +99,7 @@ class Camera final : public Component {
 
  private:
   float aspect_ = -1;
-  bool registered_ = false;
+  RenderSystem* system_ = nullptr;
 };
 
 }  // namespace engine

@@ -389,3 +389,43 @@ TEST(RenderGles, SameSceneOnGlesMatchesDesktop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderFrame, MainTextureOffsetScrollsAndEmissionGlowsInTheDark) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto tex = std::make_shared<Texture2D>(2, 1);
+  tex->filterMode = FilterMode::Point;
+  tex->wrapMode = WrapMode::Repeat;
+  tex->SetPixel(0, 0, Color32{255, 0, 0, 255});
+  tex->SetPixel(1, 0, Color32{255, 255, 255, 255});
+  tex->Apply();
+  auto* q = CreatePrimitive(PrimitiveType::Quad, "Water", nullptr, Color::white());
+  q->transform()->SetPosition({0, 1, 0});
+  q->transform()->SetLocalScale({4, 4, 1});
+  auto mat = q->GetComponent<MeshRenderer>()->sharedMaterial();
+  mat->lit = false;
+  mat->SetMainTexture(tex);
+  int left = kW / 2 - 20, right = kW / 2 + 20, mid = kH / 2;
+  auto f = Frame();
+  EXPECT_EQ(f->GetPixel(left, mid).g, 0) << "u < 0.5 is red";
+  EXPECT_EQ(f->GetPixel(right, mid).g, 255);
+  mat->SetMainTextureOffset({0.5f, 0});
+  f = Frame();
+  EXPECT_EQ(f->GetPixel(left, mid).g, 255) << "scrolled by half";
+  EXPECT_EQ(f->GetPixel(right, mid).g, 0);
+
+  // Lit, with neither sun nor ambient: black, unless it glows.
+  mat->lit = true;
+  mat->SetMainTexture(nullptr);
+  rs->settings().ambientLight = Color::black();
+  GameObject::Find("Sun")->SetActive(false);
+  f = Frame();
+  EXPECT_LT(f->GetPixel(kW / 2, mid).r, 5);
+  mat->SetColor("_EmissionColor", Color(0, 0.8f, 0));
+  f = Frame();
+  EXPECT_NEAR(f->GetPixel(kW / 2, mid).g, 204, 3);
+}
+
+}  // namespace
