@@ -225,6 +225,19 @@ TEST_F(SceneTest, IslandFromAboveShowsWaterLandAndGrass) {
   EXPECT_GT(st.green, 0.2f) << "meadows and trees";
   EXPECT_GT(st.sand, 0.01f) << "a sandy shore";
 
+  // And from a walking dinosaur's camera, for a person to look at.
+  GameObject* camGo = GameObject::Create("ViewCamera");
+  Vector3 home = island.home->transform()->position();
+  camGo->transform()->SetPosition(home + Vector3{-30, 14, -45});
+  camGo->transform()->LookAt(home);
+  auto* cam = camGo->AddComponent<Camera>();
+  eng->System<RenderSystem>().settings().fog = true;
+  eng->Step();
+  if (auto view = eng->System<RenderSystem>().RenderCameraToTexture(*cam, 480, 320))
+    SaveTexturePng(*view, std::string(DINO_BINARY_DIR) + "/island_view.png");
+  Destroy(camGo);
+  eng->System<RenderSystem>().settings().fog = false;
+
   GameObject* grass = island.terrain->transform()->Find("Grass")->gameObject();
   grass->SetActive(false);
   auto bare = TopDown({0, 0, 0}, 200);
