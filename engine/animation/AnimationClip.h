@@ -28,6 +28,10 @@ struct BoneCurve {
   std::string path;
   std::vector<Vector3Key> position;
   std::vector<QuaternionKey> rotation;
+  // Set by AnimationClip::Finish when a channel's keys are evenly spaced (procedural
+  // clips are), so sampling finds its key without a search. 0: uneven.
+  float positionStep = 0;
+  float rotationStep = 0;
 };
 
 // Called on the animated object's behaviours (through SendMessage) when playback
@@ -71,6 +75,11 @@ using AnimationClipPtr = std::shared_ptr<const AnimationClip>;
 // rotations take the shorter spherical path. Empty channels return the fallback.
 Vector3 SamplePosition(const std::vector<Vector3Key>& keys, float time, const Vector3& fallback);
 Quaternion SampleRotation(const std::vector<QuaternionKey>& keys, float time, const Quaternion& fallback);
+// The same for a finished clip's curve, using its even key spacing when it has one.
+// The rotation is a plain blend of the two keys, not normalized (callers that write
+// it to a transform get it normalized there).
+Vector3 SamplePosition(const BoneCurve& curve, float time, const Vector3& fallback);
+Quaternion SampleRotationRaw(const BoneCurve& curve, float time, const Quaternion& fallback);
 
 // The clips a rig offers, by name ("Anky|Walk"). Shared, immutable once built.
 class AnimationClipLibrary {

@@ -15,6 +15,13 @@
 namespace engine {
 
 namespace {
+// A blend of two rotations without normalizing (the transform normalizes on write);
+// takes the short way round.
+Quaternion BlendRaw(const Quaternion& a, const Quaternion& b0, float t) {
+  float sign = Quaternion::Dot(a, b0) < 0 ? -1.0f : 1.0f;
+  return {a.x + (sign * b0.x - a.x) * t, a.y + (sign * b0.y - a.y) * t, a.z + (sign * b0.z - a.z) * t,
+          a.w + (sign * b0.w - a.w) * t};
+}
 // More cycles than this in one frame only happen after a hitch; firing every one of
 // them would flood the receivers, so the rest are dropped.
 constexpr int kMaxEventCyclesPerFrame = 4;
@@ -299,6 +306,13 @@ void Animator::Bind() {
   }
   pose_ = restPose_;
   scratch_ = restPose_;
+  // Deepest bones are written first (see EvaluatePose).
+  std::vector<int> depth(bones_.size(), 0);
+  for (size_t i = 0; i < bones_.size(); ++i)
+    for (const Transform* t = bones_[i].get(); t && t != self; t = t->parent()) ++depth[i];
+  writeOrder_.resize(bones_.size());
+  for (size_t i = 0; i < writeOrder_.size(); ++i) writeOrder_[i] = static_cast<int>(i);
+  std::stable_sort(writeOrder_.begin(), writeOrder_.end(), [&](int a, int b) { return depth[a] > depth[b]; });
 }
 
 void Animator::Rebind() {
@@ -531,8 +545,8 @@ void Animator::SampleState(const LayerRuntime& lr, const PlayingState& ps, std::
   float t = StateClipTime(st, ps.time + static_cast<double>(s.cycleOffset) * st.length);
   for (const BoundCurve& bc : st.curves) {
     BonePose& p = pose[bc.bone];
-    if (!bc.curve->position.empty()) p.position = SamplePosition(bc.curve->position, t, p.position);
-    if (!bc.curve->rotation.empty()) p.rotation = SampleRotation(bc.curve->rotation, t, p.rotation);
+    if (!bc.curve->position.empty()) p.position = SamplePosition(*bc.curve, t, p.position);
+    if (!bc.curve->rotation.empty()) p.rotation = SampleRotationRaw(*bc.curve, t, p.rotation);
   }
 }
 
@@ -549,7 +563,7 @@ void Animator::EvaluatePose() {
         float w = lr.transitionDuration > 0 ? Mathf::Clamp01(lr.transitionTime / lr.transitionDuration) : 1.0f;
         for (size_t i = 0; i < pose_.size(); ++i) {
           pose_[i].position = Vector3::LerpUnclamped(pose_[i].position, scratch_[i].position, w);
-          pose_[i].rotation = Quaternion::Lerp(pose_[i].rotation, scratch_[i].rotation, w);
+          pose_[i].rotation = BlendRaw(pose_[i].rotation, scratch_[i].rotation, w);
         }
       }
       continue;
@@ -563,14 +577,26 @@ void Animator::EvaluatePose() {
     const StateRuntime& st = lr.states[lr.current.state];
     for (const BoundCurve& bc : st.curves) {
       pose_[bc.bone].position = Vector3::LerpUnclamped(pose_[bc.bone].position, scratch_[bc.bone].position, w);
-      pose_[bc.bone].rotation = Quaternion::Lerp(pose_[bc.bone].rotation, scratch_[bc.bone].rotation, w);
+      pose_[bc.bone].rotation = BlendRaw(pose_[bc.bone].rotation, scratch_[bc.bone].rotation, w);
     }
   }
-  for (size_t i = 0; i < bones_.size(); ++i) {
+  // Children before parents: a write on a bone whose subtree is already marked
+  // changed stops at once, so the frame marks each transform about once. A bone whose
+  // pose did not move is not written at all: marking a transform visits its children,
+  // and across a crowd those visits cost more than the sampling.
+  for (int i : writeOrder_) {
     Transform* b = bones_[i].get();
     if (!b) continue;
-    if (channels_[i] & 1) b->SetLocalPosition(pose_[i].position);
-    if (channels_[i] & 2) b->SetLocalRotation(pose_[i].rotation);
+    if (channels_[i] & 1) {
+      const Vector3& p = pose_[i].position;
+      const Vector3& cur = b->localPosition();
+      if (p.x != cur.x || p.y != cur.y || p.z != cur.z) b->SetLocalPosition(p);
+    }
+    if (channels_[i] & 2) {
+      Quaternion q = pose_[i].rotation.normalized();
+      const Quaternion& cur = b->localRotation();
+      if (q.x != cur.x || q.y != cur.y || q.z != cur.z || q.w != cur.w) b->SetLocalRotation(q);
+    }
   }
 }
 

@@ -219,6 +219,7 @@ class Animator final : public Component {
   std::vector<Ref<Transform>> bones_;
   std::vector<BonePose> restPose_;
   std::vector<uint8_t> channels_;  // bit 0 position, bit 1 rotation animated
+  std::vector<int> writeOrder_;
   std::vector<BonePose> pose_, scratch_;
   std::vector<std::string> missingPaths_;
   std::vector<PendingEvent> pendingEvents_;
