@@ -79,6 +79,8 @@ class ObjectPool {
 class PoolManager final : public EngineSystem {
  public:
   explicit PoolManager(Engine& engine) : engine_(engine) {}
+  // The current engine's pools.
+  static PoolManager& Current() { return Engine::Get().System<PoolManager>(); }
   // The pool of that name, made on first use.
   ObjectPool& Pool(const std::string& name);
   // Null when no pool of that name exists yet.

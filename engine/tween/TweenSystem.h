@@ -26,6 +26,8 @@ class TweenSystem final : public EngineSystem {
  public:
   explicit TweenSystem(Engine& engine);
   ~TweenSystem() override;
+  // The current engine's tweens.
+  static TweenSystem& Current() { return Engine::Get().System<TweenSystem>(); }
 
   // Transform tweens. Local (settings.isLocal) tweens work in the parent's space.
   TweenHandle MoveTo(GameObject* target, const Vector3& position, const TweenSettings& settings = {});

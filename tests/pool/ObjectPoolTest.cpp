@@ -113,6 +113,7 @@ TEST_F(PoolTest, ForeignOrDestroyedObjectsAreHandledSafely) {
 TEST_F(PoolTest, PoolsAreFoundByName) {
   auto& pools = eng->System<PoolManager>();
   EXPECT_EQ(&pools.Pool("EffectPool"), &pool);
+  EXPECT_EQ(&PoolManager::Current().Pool("EffectPool"), &pool);
   EXPECT_EQ(pools.Find("Nothing"), nullptr);
 }
 
