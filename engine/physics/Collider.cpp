@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/physics/World.h"
 
@@ -54,6 +55,18 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return false;
   }
   return rec_->world->RaycastOne(this, ray, maxDistance, hit);
+}
+
+Rigidbody* RaycastHit::rigidbody() const {
+  Collider* c = collider.get();
+  return c ? c->attachedRigidbody() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+  Collider* c = collider.get();
+  if (!c) return nullptr;
+  Rigidbody* rb = c->attachedRigidbody();
+  return rb ? rb->transform() : c->transform();
 }
 
 ContactPoint Collision::GetContact(int i) const {

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/World.h"
@@ -13,10 +14,14 @@ physics_detail::World& TheWorld() { return Engine::Get().System<PhysicsSystem>()
 // A ray as Bullet takes it: two points. False for a direction of zero length.
 bool MakeQuery(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, QueryTriggerInteraction t,
                physics_detail::World::RayQuery& q) {
-  if (direction.sqrMagnitude() < 1e-20f || !(maxDistance > 0)) return false;
+  const float sq = direction.sqrMagnitude();
+  if (sq < 1e-20f || !(maxDistance > 0)) return false;
   float len = std::min(maxDistance, physics_detail::kMaxRayLengthForQueries);
   q.from = physics_detail::ToBt(origin);
-  q.to = physics_detail::ToBt(origin + direction.normalized() * len);
+  // Most directions come in unit length already (down, a camera ray): skip the root.
+  const float scale = std::fabs(sq - 1) < 1e-6f ? len : len / std::sqrt(sq);
+  q.to = physics_detail::ToBt(origin + direction * scale);
+  q.length = len;
   q.layerMask = mask;
   q.triggers = t;
   return true;

@@ -60,9 +60,12 @@ struct RaycastHit {
   float distance = 0;   // from the ray's origin
   int triangleIndex = -1;  // mesh and terrain colliders; -1 otherwise
   Ref<Collider> collider;
-  Ref<Rigidbody> rigidbody;  // the body the collider belongs to; empty for static ones
-  Ref<Transform> transform;  // the body's transform, else the collider's
 
+  // The body the collider belongs to; null for static colliders (and once the collider
+  // is gone).
+  Rigidbody* rigidbody() const;
+  // The body's transform, else the collider's.
+  Transform* transform() const;
   explicit operator bool() const { return collider.get() != nullptr; }
 };
 

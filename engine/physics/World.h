@@ -113,6 +113,7 @@ class World {
 
   struct RayQuery {
     btVector3 from, to;
+    float length = 0;  // |to - from|
     int layerMask = ~0;
     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
   };

@@ -1,5 +1,6 @@
 // Ray, sweep and overlap queries of the Bullet world.
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/physics/World.h"
@@ -59,28 +60,28 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
   }
 };
 
-void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, float fraction, btVector3 normal, int tri,
-             RaycastHit& hit) {
+void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, float length, float fraction,
+             btVector3 normal, int tri, RaycastHit& hit) {
   hit.point = FromBt(from.lerp(to, fraction));
-  if (normal.length2() > 0) normal.normalize();
+  // Bullet's ray normals come normalized; anything else is put right here.
+  const float n2 = normal.length2();
+  if (n2 > 0 && std::fabs(n2 - 1) > 1e-4f) normal /= std::sqrt(n2);
   hit.normal = FromBt(normal);
-  hit.distance = (to - from).length() * fraction;
+  hit.distance = length * fraction;
   hit.triangleIndex = tri;
   hit.collider = c->col;
-  hit.rigidbody = c->owner ? c->owner->rb : nullptr;
-  hit.transform = c->owner ? c->owner->rb->transform() : c->col->transform();
 }
 
 }  // namespace
 
 bool World::RaycastClosest(const RayQuery& q, RaycastHit& hit) {
-  hit = RaycastHit{};
+  if (hit.collider) hit = RaycastHit{};
   if ((q.to - q.from).length2() <= 0) return false;
   Flush();
   RayCollector cb(this, q.layerMask, HitsTriggers(q.triggers), false);
   world_->rayTest(q.from, q.to, cb);
   if (!cb.best.c) return false;
-  FillHit(cb.best.c, q.from, q.to, cb.best.fraction, cb.best.normal, cb.best.triangle, hit);
+  FillHit(cb.best.c, q.from, q.to, q.length, cb.best.fraction, cb.best.normal, cb.best.triangle, hit);
   return true;
 }
 
@@ -98,7 +99,7 @@ std::vector<RaycastHit> World::RaycastAll(const RayQuery& q) {
   }
   for (auto& [c, i] : nearest) {
     RaycastHit h;
-    FillHit(c, q.from, q.to, cb.hits[i].fraction, cb.hits[i].normal, cb.hits[i].triangle, h);
+    FillHit(c, q.from, q.to, q.length, cb.hits[i].fraction, cb.hits[i].normal, cb.hits[i].triangle, h);
     out.push_back(std::move(h));
   }
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -134,7 +135,7 @@ bool World::SphereCast(const RayQuery& q, float radius, RaycastHit& hit) {
   btTransform a(btQuaternion::getIdentity(), q.from), b(btQuaternion::getIdentity(), q.to);
   world_->convexSweepTest(&sphere, a, b, cb);
   if (!cb.best) return false;
-  FillHit(cb.best, q.from, q.to, cb.m_closestHitFraction, cb.normal, -1, hit);
+  FillHit(cb.best, q.from, q.to, q.length, cb.m_closestHitFraction, cb.normal, -1, hit);
   hit.point = FromBt(cb.point);
   return true;
 }
@@ -213,7 +214,7 @@ bool World::RaycastOne(const Collider* col, const Ray& ray, float maxDistance, R
   btCollisionWorld::rayTestSingle(fromT, toT, &probe, c->shape.get(), w, cb);
   if (!cb.hasHit()) return false;
   int tri = -1;
-  FillHit(c, from, to, cb.m_closestHitFraction, cb.m_hitNormalWorld, tri, hit);
+  FillHit(c, from, to, len, cb.m_closestHitFraction, cb.m_hitNormalWorld, tri, hit);
   return true;
 }
 

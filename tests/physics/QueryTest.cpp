@@ -88,8 +88,8 @@ TEST_F(QueryTest, RayNamesTheChildColliderOfACompoundBodyAndFollowsItsBone) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 1.5f, 10}, {0, 0, -1}, hit, 800, ani));
   EXPECT_EQ(hit.collider->name(), "Head");
-  EXPECT_EQ(hit.rigidbody.get(), rb);
-  EXPECT_EQ(hit.transform->name(), "Dino");
+  EXPECT_EQ(hit.rigidbody(), rb);
+  EXPECT_EQ(hit.transform()->name(), "Dino");
   EXPECT_EQ(hit.collider->attachedRigidbody(), rb);
   EXPECT_NEAR(hit.point.z, 1.3f, 0.01f);
   ASSERT_TRUE(Physics::Raycast({0, 0.9f, 10}, {0, 0, -1}, hit, 800, ani));

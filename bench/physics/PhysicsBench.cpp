@@ -1,0 +1,233 @@
+// What the engine's physics layer costs on top of Bullet itself: a fixed step of
+// rolling capsules on a 257 x 257 height field, and batches of downward rays against
+// it, each measured through the engine and through Bullet used directly with the same
+// world settings. Every 100 steps the capsules are put back where they started (not
+// timed), so the scene keeps rolling instead of coming to rest.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/TerrainCollider.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kGrid = 257;
+constexpr float kSize = 256;
+constexpr float kHeight = 40;
+constexpr int kEpisode = 100;
+constexpr float kDt = 0.02f;
+
+// Normalized heights: a slope down towards +x with rolling bumps.
+std::vector<float> TerrainHeights() {
+  std::vector<float> h(static_cast<size_t>(kGrid * kGrid));
+  for (int j = 0; j < kGrid; ++j)
+    for (int i = 0; i < kGrid; ++i) {
+      float x = static_cast<float>(i), z = static_cast<float>(j);
+      float v = 0.8f - 0.6f * x / (kGrid - 1) + 0.05f * std::sin(x * 0.21f) * std::cos(z * 0.17f);
+      h[static_cast<size_t>(j * kGrid + i)] = std::fmin(1.0f, std::fmax(0.0f, v));
+    }
+  return h;
+}
+
+std::vector<btVector3> StartPositions(int n) {
+  std::vector<btVector3> out;
+  int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+  float spacing = std::fmin(6.0f, 200.0f / static_cast<float>(side));
+  for (int k = 0; k < n; ++k) {
+    float x = 20 + spacing * static_cast<float>(k % side);
+    float z = 20 + spacing * static_cast<float>(k / side);
+    out.emplace_back(x, kHeight + 2, z);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- through the engine
+
+struct EngineScene {
+  std::unique_ptr<Engine> engine;
+  std::vector<Rigidbody*> bodies;
+  std::vector<btVector3> start;
+
+  explicit EngineScene(int capsules) {
+    engine = MakeHeadlessEngine();
+    engine->log().SetEchoToStderr(false);
+    GameObject* terrain = GameObject::Create("DINOISLAND");
+    terrain->AddComponent<TerrainCollider>()->SetHeights(kGrid, kGrid, TerrainHeights(), {kSize, kHeight, kSize});
+    start = StartPositions(capsules);
+    for (int k = 0; k < capsules; ++k) {
+      GameObject* go = GameObject::Create("Capsule");
+      go->transform()->SetPosition({start[static_cast<size_t>(k)].x(), start[static_cast<size_t>(k)].y(),
+                                    start[static_cast<size_t>(k)].z()});
+      auto* cap = go->AddComponent<CapsuleCollider>();
+      cap->SetRadius(0.5f);
+      cap->SetHeight(2);
+      auto* rb = go->AddComponent<Rigidbody>();
+      rb->SetAngularDrag(0);
+      bodies.push_back(rb);
+    }
+  }
+  void Reset() {
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      bodies[k]->transform()->SetPositionAndRotation({start[k].x(), start[k].y(), start[k].z()}, Quaternion::identity());
+      bodies[k]->SetVelocity(Vector3::zero());
+      bodies[k]->SetAngularVelocity(Vector3::zero());
+      bodies[k]->WakeUp();
+    }
+  }
+  void Step() { engine->System<PhysicsSystem>().OnFixedStep(kDt); }
+  int Awake() { return engine->System<PhysicsSystem>().stats().activeBodies; }
+};
+
+// ---------------------------------------------------------------- Bullet directly
+
+struct BulletScene {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<float> heights;
+  std::unique_ptr<btHeightfieldTerrainShape> terrainShape;
+  std::unique_ptr<btRigidBody> terrain;
+  btCapsuleShape capsule{0.5f, 1.0f};
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<btVector3> start;
+
+  explicit BulletScene(int capsules) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    heights = TerrainHeights();
+    float mn = 1e30f, mx = -1e30f;
+    for (float& h : heights) {
+      h *= kHeight;
+      mn = std::fmin(mn, h);
+      mx = std::fmax(mx, h);
+    }
+    terrainShape = std::make_unique<btHeightfieldTerrainShape>(kGrid, kGrid, heights.data(), mn, mx, 1, true);
+    terrainShape->setLocalScaling(btVector3(kSize / (kGrid - 1), 1, kSize / (kGrid - 1)));
+    terrainShape->buildAccelerator();
+    btRigidBody::btRigidBodyConstructionInfo ti(0, nullptr, terrainShape.get());
+    terrain = std::make_unique<btRigidBody>(ti);
+    terrain->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(kSize / 2, (mn + mx) / 2, kSize / 2)));
+    world.addRigidBody(terrain.get());
+    start = StartPositions(capsules);
+    btVector3 inertia;
+    capsule.calculateLocalInertia(1, inertia);
+    for (int k = 0; k < capsules; ++k) {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &capsule, inertia);
+      info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), start[static_cast<size_t>(k)]);
+      auto b = std::make_unique<btRigidBody>(info);
+      b->setSleepingThresholds(0.05f, 0.05f);
+      world.addRigidBody(b.get());
+      bodies.push_back(std::move(b));
+    }
+  }
+  ~BulletScene() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeRigidBody(terrain.get());
+  }
+  void Reset() {
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      btTransform t(btQuaternion::getIdentity(), start[k]);
+      bodies[k]->setCenterOfMassTransform(t);
+      bodies[k]->setInterpolationWorldTransform(t);
+      bodies[k]->setLinearVelocity(btVector3(0, 0, 0));
+      bodies[k]->setAngularVelocity(btVector3(0, 0, 0));
+      bodies[k]->activate(true);
+    }
+  }
+  void Step() { world.stepSimulation(kDt, 0, kDt); }
+  int Awake() {
+    int n = 0;
+    for (auto& b : bodies) n += b->isActive();
+    return n;
+  }
+};
+
+template <class Scene>
+void StepCapsules(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Scene scene(n);
+  int step = 0;
+  for (auto _ : state) {
+    if (step % kEpisode == 0) {
+      state.PauseTiming();
+      scene.Reset();
+      // Land them first: the timed steps are the rolling ones.
+      for (int i = 0; i < 20; ++i) scene.Step();
+      state.ResumeTiming();
+    }
+    scene.Step();
+    ++step;
+  }
+  // Microseconds of step time per capsule, and how many were still rolling at the end.
+  state.counters["us_per_capsule"] =
+      benchmark::Counter(static_cast<double>(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["awake"] = scene.Awake();
+}
+
+void BM_EngineCapsulesOnTerrain(benchmark::State& state) { StepCapsules<EngineScene>(state); }
+void BM_BulletCapsulesOnTerrain(benchmark::State& state) { StepCapsules<BulletScene>(state); }
+BENCHMARK(BM_EngineCapsulesOnTerrain)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletCapsulesOnTerrain)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- rays
+
+constexpr int kRays = 10000;
+
+std::vector<btVector3> RayPoints() {
+  RandomGenerator rng(7);
+  std::vector<btVector3> out;
+  for (int i = 0; i < kRays; ++i) out.emplace_back(rng.Range(1.0f, kSize - 1), 0, rng.Range(1.0f, kSize - 1));
+  return out;
+}
+
+void BM_EngineRaysOnTerrain(benchmark::State& state) {
+  EngineScene scene(0);
+  scene.Step();
+  auto points = RayPoints();
+  int hits = 0;
+  for (auto _ : state) {
+    for (const btVector3& p : points) {
+      RaycastHit hit;
+      hits += Physics::Raycast({p.x(), 100, p.z()}, Vector3::down(), hit, 200);
+    }
+  }
+  if (hits == 0) state.SkipWithError("no ray hit the terrain");
+  state.SetItemsProcessed(state.iterations() * kRays);
+}
+
+void BM_BulletRaysOnTerrain(benchmark::State& state) {
+  BulletScene scene(0);
+  scene.Step();
+  auto points = RayPoints();
+  int hits = 0;
+  for (auto _ : state) {
+    for (const btVector3& p : points) {
+      btVector3 from(p.x(), 100, p.z()), to(p.x(), -100, p.z());
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      scene.world.rayTest(from, to, cb);
+      hits += cb.hasHit();
+    }
+  }
+  if (hits == 0) state.SkipWithError("no ray hit the terrain");
+  state.SetItemsProcessed(state.iterations() * kRays);
+}
+BENCHMARK(BM_EngineRaysOnTerrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletRaysOnTerrain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
