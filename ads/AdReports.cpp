@@ -1,5 +1,7 @@
 #include "ads/AdReports.h"
 
+#include "app/AnalyticsManager.h"
+
 const char* AdActionName(AdAction action) { return action == AdAction::Show ? "Show" : "Clicked"; }
 
 const char* AdEventTypeName(AdEventType type) {
@@ -15,6 +17,15 @@ const char* AdEventTypeName(AdEventType type) {
 void TrackAdReport(AdAction action, AdEventType type, const std::string& sdkName, const std::string& description) {
   auto* engine = engine::Engine::Current();
   if (!engine) return;
+  if (auto* analytics = AnalyticsManager::Instance.get()) {
+    using A = engine::AnalyticsAdAction;
+    using T = engine::AnalyticsAdType;
+    T t = type == AdEventType::Video           ? T::Video
+          : type == AdEventType::RewardedVideo ? T::RewardedVideo
+          : type == AdEventType::Interstitial  ? T::Interstitial
+                                               : T::Banner;
+    analytics->TrackEventAds(action == AdAction::Show ? A::Show : A::Clicked, t, sdkName, description);
+  }
   auto* reports = engine->FindSystem<AdReportSink>();
   if (reports && reports->sink) reports->sink(action, type, sdkName, description);
 }

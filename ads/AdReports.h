@@ -1,7 +1,7 @@
 #pragma once
-// Advertisement reports to analytics. The analytics manager, while it exists, installs
-// its ad-event method as the sink; with no sink the reports go nowhere, which is the
-// "only when the analytics manager exists" rule of every caller.
+// Advertisement reports to analytics: each goes to the analytics manager while it
+// exists (the "only when the analytics manager exists" rule of every caller), and to
+// an optional per-engine sink that tests use to record them.
 #include <functional>
 #include <string>
 
@@ -18,5 +18,4 @@ class AdReportSink final : public engine::EngineSystem {
   std::function<void(AdAction, AdEventType, const std::string& sdkName, const std::string& description)> sink;
 };
 
-// Sends one report through the current engine's sink, if any.
 void TrackAdReport(AdAction action, AdEventType type, const std::string& sdkName, const std::string& description);

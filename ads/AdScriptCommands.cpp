@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "ads/BrelkAdUIManager.h"
-#include "ads/HouseAdOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/sdk/ads/AdSdkSystem.h"
 
@@ -32,11 +31,12 @@ bool SetMode(Engine& engine, const std::string& mode) {
 }
 
 namespace {
-BrelkFullscreenAdsUI* ShownHouseAd(Engine& engine) {
-  auto* overlay = engine.FindSystem<HouseAdOverlay>();
-  if (!overlay) return nullptr;
-  auto shown = overlay->VisibleFullscreens();
-  return shown.empty() ? nullptr : shown.back();
+BrelkFullscreenAdsUI* ShownHouseAd(Engine&) {
+  auto* views = BrelkAdUIManager::Instance.get();
+  if (!views) return nullptr;
+  for (auto* view : {views->previousFullscreen(), views->currentFullscreen()})
+    if (view && view->gameObject()->activeInHierarchy()) return view;
+  return nullptr;
 }
 }  // namespace
 

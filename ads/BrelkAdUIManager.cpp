@@ -7,6 +7,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiBuilder.h"
 
 using namespace engine;
 
@@ -15,61 +18,63 @@ namespace {
 const bool kResetRegistered = StaticResets::Add([] { BrelkAdUIManager::Instance = nullptr; });
 
 // --- view templates -----------------------------------------------------------------
-// Layouts in canvas pixels; a template is created hidden, as BrelkAdUIManager needs.
+// Layouts in canvas units; a template builds its view hidden, as BrelkAdUIManager needs.
 
 void BuildBanner(GameObject& go, bool portrait) {
-  auto* view = go.AddComponent<BrelkBannerAdsUI>();
   float w = portrait ? 720.0f : 728.0f, h = portrait ? 112.0f : 90.0f;
   float reference = portrait ? 200.0f : 90.0f;
-  view->bannerRect.anchorMin = view->bannerRect.anchorMax = view->bannerRect.pivot = {0.5f, 0};
-  view->bannerRect.sizeDelta = {w, h};
-  view->bannerContent.sizeDelta = {w * reference / h, reference};
-  view->bannerContent.scale = h / reference;
-  view->Background.color = {0.98f, 0.93f, 0.72f, 1};
-  AdImage icon;
-  icon.rect.anchorMin = icon.rect.anchorMax = icon.rect.pivot = {0, 0.5f};
-  icon.rect.anchoredPosition = {reference * 0.1f, 0};
-  icon.rect.sizeDelta = {reference * 0.8f, reference * 0.8f};
-  view->IconImage = icon;
-  AdLabel name;
-  name.rect.anchorMin = name.rect.anchorMax = name.rect.pivot = {0, 0.5f};
-  name.rect.anchoredPosition = {reference * 1.05f, 0};
-  name.rect.sizeDelta = {reference * 4, reference * 0.4f};
-  view->AppNameText = name;
-  view->CloseButton.anchorMin = view->CloseButton.anchorMax = view->CloseButton.pivot = {1, 1};
-  view->CloseButton.anchoredPosition = {-reference * 0.05f, -reference * 0.05f};
-  view->CloseButton.sizeDelta = {reference * 0.3f, reference * 0.3f};
+  auto* rect = RectTransform::Of(&go);
+  UiRect::At({0.5f, 0}, {0, 0}, {w, h}).ApplyTo(*rect);
+  // The strip takes every pointer on it: a tap anywhere but the close button is a click.
+  auto* background = go.AddComponent<Image>();
+  background->color = {0.98f, 0.93f, 0.72f, 1};
+  auto* tap = go.AddComponent<Button>();
+  tap->targetGraphic = background;
+  auto* view = go.AddComponent<BrelkBannerAdsUI>();
+  view->bannerRect = rect;
+  auto* content = ui::MakeRect("bannerContent", go.transform(), UiRect::Centered({0, 0}, {w * reference / h, reference}));
+  content->transform()->SetLocalScale({h / reference, h / reference, 1});
+  view->bannerContent = content;
+  view->IconImage = ui::MakeImage("IconImage", content->transform(),
+                                  UiRect::At({0, 0.5f}, {reference * 0.1f, 0}, {reference * 0.8f, reference * 0.8f}),
+                                  Color{0.8f, 0.8f, 0.8f, 1});
+  view->IconImage->raycastTarget = false;
+  view->AppNameText = ui::MakeText("AppNameText", content->transform(),
+                                   UiRect::At({0, 0.5f}, {reference * 1.05f, 0}, {reference * 4, reference * 0.5f}), "",
+                                   static_cast<int>(reference * 0.3f), Color{0.1f, 0.1f, 0.12f, 1}, TextAnchor::MiddleLeft);
+  auto* close = ui::MakeButton("CloseButton", content->transform(),
+                               UiRect::At({1, 1}, {-reference * 0.05f, -reference * 0.05f}, {reference * 0.3f, reference * 0.3f}),
+                               Color{0.3f, 0.3f, 0.3f, 0.85f}, "X", static_cast<int>(reference * 0.2f));
+  if (auto* label = close->GetComponentInChildren<Text>()) label->color = Color::white();
+  tap->onClick.Add(view, &BrelkBannerAdsUI::OpenAds);
+  close->onClick.Add(view, &BrelkBannerAdsUI::CloseAd);
   go.SetActive(false);
 }
 
 void BuildFullscreen(GameObject& go, bool portrait, bool halfPicture) {
+  auto* rect = RectTransform::Of(&go);
+  UiRect::Fill().ApplyTo(*rect);
+  // A dark panel over the whole canvas that keeps every pointer from the game beneath.
+  auto* panel = go.AddComponent<Image>();
+  panel->color = {0.05f, 0.05f, 0.07f, 0.94f};
   auto* view = go.AddComponent<BrelkFullscreenAdsUI>();
-  view->Root.Stretch();
-  view->Background.color = {0.05f, 0.05f, 0.07f, 0.92f};
-  AdImage image;
-  if (halfPicture) {
-    // The picture fills the top half; icon and name sit in the lower half.
-    image.rect.anchorMin = {0, 0.5f};
-    image.rect.anchorMax = {1, 1};
-    image.rect.sizeDelta = {0, 0};
-  } else {
-    image.rect.sizeDelta = {portrait ? 720.0f : 1280.0f, portrait ? 1280.0f : 720.0f};
-  }
-  view->FullscreenAdImage = image;
-  AdImage icon;
-  icon.rect.anchorMin = icon.rect.anchorMax = icon.rect.pivot = {0, 0};
-  icon.rect.anchoredPosition = halfPicture ? Vector2{40, 240} : Vector2{30, 30};
-  icon.rect.sizeDelta = {140, 140};
-  view->IconImage = icon;
-  AdLabel name;
-  name.rect.anchorMin = name.rect.anchorMax = name.rect.pivot = {0, 0};
-  name.rect.anchoredPosition = halfPicture ? Vector2{200, 280} : Vector2{190, 70};
-  name.rect.sizeDelta = {500, 60};
-  name.color = {1, 1, 1, 1};
-  view->AppNameText = name;
-  view->CloseButton.anchorMin = view->CloseButton.anchorMax = view->CloseButton.pivot = {1, 1};
-  view->CloseButton.anchoredPosition = {-24, -24};
-  view->CloseButton.sizeDelta = {72, 72};
+  UiRect imageRect = halfPicture ? UiRect::Stretch({0, 0.5f}, {1, 1})
+                                 : UiRect::Centered({0, 0}, {portrait ? 720.0f : 1280.0f, portrait ? 1280.0f : 720.0f});
+  view->FullscreenAdImage = ui::MakeImage("FullscreenAdImage", go.transform(), imageRect, Color{0.5f, 0.5f, 0.5f, 1});
+  auto* tap = view->FullscreenAdImage->gameObject()->AddComponent<Button>();
+  tap->targetGraphic = view->FullscreenAdImage.get();
+  tap->onClick.Add(view, &BrelkFullscreenAdsUI::OpenAds);
+  view->IconImage = ui::MakeImage("IconImage", go.transform(),
+                                  UiRect::At({0, 0}, halfPicture ? Vector2{40, 240} : Vector2{30, 30}, {140, 140}),
+                                  Color{0.8f, 0.8f, 0.8f, 1});
+  view->IconImage->raycastTarget = false;
+  view->AppNameText = ui::MakeText("AppNameText", go.transform(),
+                                   UiRect::At({0, 0}, halfPicture ? Vector2{200, 280} : Vector2{190, 70}, {600, 60}), "",
+                                   36, Color::white(), TextAnchor::MiddleLeft);
+  auto* close = ui::MakeButton("CloseButton", go.transform(), UiRect::At({1, 1}, {-24, -24}, {72, 72}),
+                               Color{0.15f, 0.15f, 0.15f, 0.9f}, "X", 36);
+  if (auto* label = close->GetComponentInChildren<Text>()) label->color = Color::white();
+  close->onClick.Add(view, &BrelkFullscreenAdsUI::CloseAd);
   go.SetActive(false);
 }
 
@@ -93,12 +98,42 @@ const Prefab* BrelkAdUIManager::Template(const std::string& name) {
 
 bool BrelkAdUIManager::IsPortrait() { return Screen::width() < Screen::height(); }
 
+GameObject* BrelkAdUIManager::Create(const Prefab& prefab, Transform* parent) {
+  Engine& eng = Engine::Get();
+  eng.BeginConstruction();
+  GameObject* go = GameObject::Create(prefab.name, parent);
+  prefab.build(*go);
+  eng.EndConstruction();
+  return go;
+}
+
 Rect BrelkAdUIManager::CanvasRect() const {
-  return Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+  float scale = 1;
+  // The scaler's answer for this screen: the canvas's own factor is only set by the
+  // first layout pass, which may not have run when the views are built.
+  if (parentCanvas) {
+    if (auto* scaler = parentCanvas->GetComponent<CanvasScaler>())
+      scale = scaler->ComputeScaleFactor(W, H, Screen::dpi());
+    else if (auto* canvas = parentCanvas->GetComponent<Canvas>())
+      scale = canvas->baseScaleFactor;
+  }
+  if (!(scale > 0)) scale = 1;
+  return Rect(0, 0, W / scale, H / scale);
+}
+
+void BrelkAdUIManager::EnsureCanvas() {
+  if (parentCanvas) return;
+  // Above the game's own interface, one canvas unit per pixel.
+  Canvas* canvas = ui::MakeCanvas("BrelkAdCanvas", {1280, 720}, 1, 100);
+  if (auto* scaler = canvas->GetComponent<CanvasScaler>()) scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+  parentCanvas = canvas->gameObject();
+  DontDestroyOnLoad(parentCanvas.get());
 }
 
 Transform* BrelkAdUIManager::CanvasTransform() {
-  return parentCanvas ? parentCanvas->transform() : gameObject()->transform();
+  EnsureCanvas();
+  return parentCanvas->transform();
 }
 
 void BrelkAdUIManager::Awake() {
@@ -110,11 +145,13 @@ void BrelkAdUIManager::Awake() {
   }
   Instance = this;
   DontDestroyOnLoad(gameObject());
-  if (parentCanvas && !parentCanvas->transform()->parent()) DontDestroyOnLoad(parentCanvas.get());
 }
 
 void BrelkAdUIManager::Start() {
   if (isDuplicate_) return;
+  EnsureCanvas();
+  // The views outlive the scene, so their canvas must too.
+  if (!parentCanvas->transform()->parent()) DontDestroyOnLoad(parentCanvas.get());
   auto* client = BrelkAdManager::Instance.get();
   if (!client) return;
   client->OnFullscreenAdInit.Add(this, &BrelkAdUIManager::BuildFullscreenAd);
@@ -146,7 +183,7 @@ void BrelkAdUIManager::BuildFullscreenAd() {
       Destroy(currentFullscreenAd->gameObject());
     }
   }
-  GameObject* go = Instantiate(*prefab, {}, Quaternion::identity(), CanvasTransform());
+  GameObject* go = Create(*prefab, CanvasTransform());
   go->transform()->SetAsLastSibling();
   currentFullscreenAd = go->GetComponent<BrelkFullscreenAdsUI>();
   currentFullscreenAd->Fill(ad, CanvasRect(), portrait);
@@ -169,7 +206,7 @@ void BrelkAdUIManager::BuildBannerAd() {
       Destroy(currentBannerAdPrefab->gameObject());
     }
   }
-  GameObject* go = Instantiate(*prefab, {}, Quaternion::identity(), CanvasTransform());
+  GameObject* go = Create(*prefab, CanvasTransform());
   go->transform()->SetAsFirstSibling();
   currentBannerAdPrefab = go->GetComponent<BrelkBannerAdsUI>();
   currentBannerAdPrefab->Fill(ad, CanvasRect());
@@ -207,13 +244,14 @@ void BrelkAdUIManager::ShowBannerAd(TextAnchor anchor) {
     Log::Info("Banner Ads No Load!");
     return;
   }
-  auto& rect = currentBannerAdPrefab->bannerRect;
-  if (anchor == TextAnchor::UpperCenter) {
-    rect.SetAnchorsAndPivot({0.5f, 1});
-    rect.anchoredPosition = {0, 0};
-  } else if (anchor == TextAnchor::LowerCenter) {
-    rect.SetAnchorsAndPivot({0.5f, 0});
-    rect.anchoredPosition = {0, 0};
+  if (auto* rect = currentBannerAdPrefab->bannerRect.get()) {
+    if (anchor == TextAnchor::UpperCenter) {
+      rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1};
+      rect->anchoredPosition = {0, 0};
+    } else if (anchor == TextAnchor::LowerCenter) {
+      rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0};
+      rect->anchoredPosition = {0, 0};
+    }
   }
   currentBannerAdPrefab->gameObject()->SetActive(true);
 }

@@ -7,7 +7,7 @@
 // testing IsFullscreenAdReady) and remove it when it runs.
 #include "ads/BrelkBannerAdsUI.h"
 #include "ads/BrelkFullscreenAdsUI.h"
-#include "ads/TextAnchor.h"
+#include "engine/ui/Text.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
@@ -16,7 +16,8 @@ class BrelkAdUIManager : public engine::Behaviour {
  public:
   static engine::Ref<BrelkAdUIManager> Instance;
 
-  // The canvas that receives the views; without one the manager's own object does.
+  // The interface canvas that receives the views; without one the manager makes its
+  // own (one canvas unit per pixel, drawn above the game's interface).
   engine::Ref<engine::GameObject> parentCanvas;
   engine::Event<> FullscreenAdClosed;
 
@@ -26,9 +27,9 @@ class BrelkAdUIManager : public engine::Behaviour {
   bool IsFullscreenAdReady() const { return static_cast<bool>(currentFullscreenAd); }
   void ShowFullscreenAd();
   void HideFullscreenAd();
-  void ShowBannerAd(TextAnchor anchor);
-  void ShowUpperBanner() { ShowBannerAd(TextAnchor::UpperCenter); }
-  void ShowLowerBanner() { ShowBannerAd(TextAnchor::LowerCenter); }
+  void ShowBannerAd(engine::TextAnchor anchor);
+  void ShowUpperBanner() { ShowBannerAd(engine::TextAnchor::UpperCenter); }
+  void ShowLowerBanner() { ShowBannerAd(engine::TextAnchor::LowerCenter); }
   void HideBannerAd();
 
   // Builders, run on the house-ad client's init events.
@@ -36,8 +37,10 @@ class BrelkAdUIManager : public engine::Behaviour {
   void BuildBannerAd();
 
   // The view templates by name ("BannerAdPrefab-V", "FullscreenAdPrefab-H", ...); null
-  // for an unknown name.
+  // for an unknown name. A template builds its view hidden, under `parent`.
   static const engine::Prefab* Template(const std::string& name);
+  // Builds a template under `parent` (a construction scope, so the view wakes filled in).
+  static engine::GameObject* Create(const engine::Prefab& prefab, engine::Transform* parent);
   static bool IsPortrait();
   engine::Rect CanvasRect() const;
 
@@ -49,6 +52,7 @@ class BrelkAdUIManager : public engine::Behaviour {
 
  private:
   engine::Transform* CanvasTransform();
+  void EnsureCanvas();
   engine::Ref<BrelkFullscreenAdsUI> PreviousFullscreenAd;
   engine::Ref<BrelkBannerAdsUI> PreviousBannerAd;
   engine::Ref<BrelkFullscreenAdsUI> currentFullscreenAd;

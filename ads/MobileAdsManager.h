@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/TextAnchor.h"
+#include "engine/ui/Text.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
@@ -58,7 +58,7 @@ class MobileAdsManager : public engine::Behaviour,
   static bool IsChildDirectedDate(const engine::DateTime& day);
 
   // --- banners
-  void ShowBannerAds(TextAnchor anchor);
+  void ShowBannerAds(engine::TextAnchor anchor);
   void HideBannerAds();
   int BannerState() const;
   void DestroyBanner();

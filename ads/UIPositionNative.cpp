@@ -1,10 +1,11 @@
 #include "ads/UIPositionNative.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Transform.h"
 
 using namespace engine;
 
-void UIPositionNative::Place(AdRect& c, const Rect& safe, float screenHeight, float scale, float uiWidth,
+void UIPositionNative::Place(RectTransform& c, const Rect& safe, float screenHeight, float scale, float uiWidth,
                              const Vector3& offset) {
   float x = 0;
   if (c.anchorMin.x == 0 && c.anchorMax.x == 0)
@@ -19,9 +20,8 @@ void UIPositionNative::Place(AdRect& c, const Rect& safe, float screenHeight, fl
     // The unsafe band at the top of the screen, in canvas units.
     float t = (screenHeight - (safe.y + safe.height)) / (scale != 0 ? scale : 1);
     if (c.anchorMin.y == 0 && c.anchorMax.y == 1) {
-      float bottom = 0, top = -(t + offset.y);
-      c.sizeDelta.y = top - bottom;
-      c.anchoredPosition.y = bottom + c.sizeDelta.y * c.pivot.y;
+      c.SetOffsetMin({c.offsetMin().x, 0});
+      c.SetOffsetMax({c.offsetMax().x, -(t + offset.y)});
       return;
     }
     y = offset.y - t;
@@ -31,8 +31,9 @@ void UIPositionNative::Place(AdRect& c, const Rect& safe, float screenHeight, fl
 
 void UIPositionNative::Start() {
   SafeArea = Screen::safeArea();
-  rectScale = (RectCavas ? RectCavas->rect.scale : 1.0f) * UIScaler;
+  float canvasScale = RectCavas ? RectCavas->transform()->localScale().x : 1.0f;
+  rectScale = canvasScale * (UIScaler ? UIScaler->scaleFactor : 1.0f);
   if (!ContainerUGUI) return;
-  Place(ContainerUGUI->rect, SafeArea, static_cast<float>(Screen::height()), rectScale, UIWidth, Offset);
-  SetVec = ContainerUGUI->rect.anchoredPosition;
+  Place(*ContainerUGUI, SafeArea, static_cast<float>(Screen::height()), rectScale, UIWidth, Offset);
+  SetVec = ContainerUGUI->anchoredPosition;
 }

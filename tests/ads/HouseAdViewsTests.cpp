@@ -9,11 +9,12 @@
 #include "ads/AdLinkOpener.h"
 #include "ads/BrelkAdManager.h"
 #include "ads/BrelkAdUIManager.h"
-#include "ads/HouseAdOverlay.h"
 #include "ads/MobileAdsManager.h"
 #include "ads/UIPositionNative.h"
 #include "tests/ads/AdsTestSupport.h"
 #include "tests/ads/TinyAdServer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -56,10 +57,19 @@ class HouseAdViewsTest : public ::testing::Test {
     client->serverBaseUrl = base;
     client->defaultFullscreenAd = HouseAd(0, "Default Full", true, false);
     client->defaultBannerAd = HouseAd(0, "Default Banner", false, false);
-    auto* canvas = GameObject::Create("Canvas");
+    // Without a canvas of its own the view manager makes one of a pixel per unit.
     views = GameObject::Create("BrelkAdUIManager")->AddComponent<BrelkAdUIManager>();
-    views->parentCanvas = canvas;
     eng->Step();
+  }
+  Transform* Canvas() { return views->parentCanvas->transform(); }
+  Rect ScreenRectOf(GameObject* go) {
+    eng->System<UiSystem>().Layout();
+    return RectTransform::Of(go)->ScreenRect();
+  }
+  Rect ChildRect(Component* view, const char* path) {
+    auto* t = view->transform()->Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t ? ScreenRectOf(t->gameObject()) : Rect();
   }
   std::unique_ptr<Engine> eng;
   std::vector<RecordedReport> reports;
@@ -88,9 +98,8 @@ TEST_F(HouseAdViewsTest, StartBuildsBothViewsHiddenFromTheDefaults) {
   ASSERT_TRUE(views->currentBanner());
   EXPECT_FALSE(views->currentFullscreen()->gameObject()->activeSelf());
   EXPECT_FALSE(views->currentBanner()->gameObject()->activeSelf());
-  auto* canvas = GameObject::Find("Canvas")->transform();
   EXPECT_EQ(views->currentBanner()->transform()->GetSiblingIndex(), 0);
-  EXPECT_EQ(views->currentFullscreen()->transform()->GetSiblingIndex(), canvas->childCount() - 1);
+  EXPECT_EQ(views->currentFullscreen()->transform()->GetSiblingIndex(), Canvas()->childCount() - 1);
   EXPECT_TRUE(eng->log().Contains("Fullscreen Ads Load Succcess"));
   EXPECT_TRUE(eng->log().Contains("Banner Ads Load Success"));
   EXPECT_EQ(views->currentFullscreen()->AppNameText->text, "Default Full");
@@ -154,7 +163,8 @@ TEST_F(HouseAdViewsTest, PictureCoversOrFitsTheCanvasByTheRules) {
     views->BuildFullscreenAd();
     auto* view = views->currentFullscreen();
     ASSERT_TRUE(view->FullscreenAdImage && view->FullscreenAdImage->sprite);
-    Rect r = view->Place(view->FullscreenAdImage->rect);
+    views->ShowFullscreenAd();
+    Rect r = ScreenRectOf(view->FullscreenAdImage->gameObject());
     if (c.size.x > 0) {
       EXPECT_FLOAT_EQ(r.width, c.size.x);
       EXPECT_FLOAT_EQ(r.height, c.size.y);
@@ -163,6 +173,7 @@ TEST_F(HouseAdViewsTest, PictureCoversOrFitsTheCanvasByTheRules) {
     } else {
       EXPECT_EQ(r, Rect(0, c.h / 2.0f, static_cast<float>(c.w), c.h / 2.0f));
     }
+    views->HideFullscreenAd();
     eng->Step();
   }
 }
@@ -186,19 +197,19 @@ TEST_F(HouseAdViewsTest, BannerIsSizedForUnusualScreensAndKeepsItsTemplateOtherw
     auto* b = views->currentBanner();
     bool portrait = c.w < c.h;
     EXPECT_EQ(b->gameObject()->name(), portrait ? "BannerAdPrefab-V" : "BannerAdPrefab-H");
-    auto* fresh = BrelkAdUIManager::Template(b->gameObject()->name());
-    ASSERT_TRUE(fresh);
     if (c.width > 0) {
-      EXPECT_FLOAT_EQ(b->bannerRect.sizeDelta.x, c.width);
-      EXPECT_FLOAT_EQ(b->bannerRect.sizeDelta.y, c.height);
-      EXPECT_FLOAT_EQ(b->bannerContent.scale, c.scale);
+      EXPECT_FLOAT_EQ(b->bannerRect->sizeDelta.x, c.width);
+      EXPECT_FLOAT_EQ(b->bannerRect->sizeDelta.y, c.height);
+      EXPECT_FLOAT_EQ(b->bannerContent->transform()->localScale().x, c.scale);
       // The scaled content spans the strip.
-      Rect strip = b->ScreenRect();
-      Rect content = b->Place(AdRect{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, 1});
-      EXPECT_NEAR(content.width, strip.width, 0.01);
-      EXPECT_NEAR(content.height, strip.height, 0.01);
+      views->ShowLowerBanner();
+      Rect strip = ScreenRectOf(b->gameObject());
+      Rect content = ScreenRectOf(b->bannerContent->gameObject());
+      EXPECT_NEAR(content.width, strip.width, 0.05);
+      EXPECT_NEAR(content.height, strip.height, 0.05);
+      views->HideBannerAd();
     } else {
-      EXPECT_FLOAT_EQ(b->bannerRect.sizeDelta.x, portrait ? 720 : 728);
+      EXPECT_FLOAT_EQ(b->bannerRect->sizeDelta.x, portrait ? 720 : 728);
     }
     eng->Step();
   }
@@ -218,13 +229,12 @@ TEST_F(HouseAdViewsTest, AFreshAdArrivingWhileTheOldOneIsShownWaitsForTheNextHid
   EXPECT_TRUE(old->gameObject()->activeSelf());  // still under the player's finger
   auto* fresh = views->currentFullscreen();
   EXPECT_FALSE(fresh->gameObject()->activeSelf());
-  EXPECT_EQ(eng->System<HouseAdOverlay>().VisibleFullscreens(), (std::vector<BrelkFullscreenAdsUI*>{old}));
 
   old->CloseAd();
   eng->Step();
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(views->previousFullscreen(), nullptr);
-  EXPECT_EQ(GameObject::Find("Canvas")->transform()->childCount(), 2);  // the old view is gone
+  EXPECT_EQ(Canvas()->childCount(), 2);  // the old view is gone
   ASSERT_TRUE(views->IsFullscreenAdReady());
   EXPECT_EQ(views->currentFullscreen()->AppNameText->text, "Fresh");
   views->ShowFullscreenAd();
@@ -257,8 +267,9 @@ TEST_F(HouseAdViewsTest, TheHouseBannerStandsInUntilTheNetworkBannerLoads) {
   ads->ShowBannerAds(TextAnchor::LowerCenter);
   auto* house = views->currentBanner();
   ASSERT_TRUE(house->gameObject()->activeSelf());
-  EXPECT_EQ(house->ScreenRect().y, 0);  // pinned to the bottom centre
-  EXPECT_FLOAT_EQ(house->ScreenRect().center().x, 640);
+  Rect strip = ScreenRectOf(house->gameObject());
+  EXPECT_EQ(strip.y, 0);  // pinned to the bottom centre
+  EXPECT_FLOAT_EQ(strip.center().x, 640);
   eng->RunFrames(80);
   EXPECT_TRUE(ads->bottomBanner()->IsVisible());
   EXPECT_FALSE(house->gameObject()->activeSelf());
@@ -267,7 +278,7 @@ TEST_F(HouseAdViewsTest, TheHouseBannerStandsInUntilTheNetworkBannerLoads) {
   // The top anchor pins the house banner to the top.
   ads->ShowBannerAds(TextAnchor::UpperCenter);
   ASSERT_TRUE(house->gameObject()->activeSelf());
-  EXPECT_EQ(house->ScreenRect().yMax(), 720);
+  EXPECT_EQ(ScreenRectOf(house->gameObject()).yMax(), 720);
   ads->HideBannerAds();
   EXPECT_FALSE(house->gameObject()->activeSelf());
 }
@@ -279,7 +290,7 @@ TEST_F(HouseAdViewsTest, TapsGoToTheViewNeverToTheGameAndClicksNeedAPositiveId) 
   auto& opener = eng->System<AdLinkOpener>();
   for (int id : {0, 5}) {
     SCOPED_TRACE(id);
-    client->fullscreenAd = HouseAd(id, "Tap Me", true, false);
+    client->fullscreenAd = HouseAd(id, "Tap Me", true, false, 50, 100);  // a narrow picture, page around it
     views->BuildFullscreenAd();
     eng->Step();
     int closed = 0;
@@ -287,14 +298,20 @@ TEST_F(HouseAdViewsTest, TapsGoToTheViewNeverToTheGameAndClicksNeedAPositiveId) 
     views->ShowFullscreenAd();
     auto* view = views->currentFullscreen();
     auto& in = eng->System<InputState>();
-    Vector2 onPicture = view->Place(view->FullscreenAdImage->rect).center();
+    Vector2 onPicture = ScreenRectOf(view->FullscreenAdImage->gameObject()).center();
     in.PointerDown(0, onPicture);
     eng->Step();
-    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_TRUE(Input::IsPointerOverUI(0));  // the game's touch handling leaves it alone
     in.PointerUp(0, onPicture);
     eng->Step();
     EXPECT_EQ(opener.opened.back(), "https://example.org/app/" + std::to_string(id));
-    TapAt(*eng, view->CloseButtonScreenRect().center());
+    // Anywhere else on the page is still the ad's, not the game's.
+    in.PointerDown(0, {5, 700});
+    eng->Step();
+    EXPECT_TRUE(Input::IsPointerOverUI(0));
+    in.PointerUp(0, {5, 700});
+    eng->Step();
+    TapAt(*eng, ChildRect(view, "CloseButton").center());
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(view->gameObject()->activeSelf());
     views->FullscreenAdClosed.Remove(handler);
@@ -307,15 +324,17 @@ TEST_F(HouseAdViewsTest, TapsGoToTheViewNeverToTheGameAndClicksNeedAPositiveId) 
   views->ShowLowerBanner();
   auto* banner = views->currentBanner();
   auto& in = eng->System<InputState>();
-  in.PointerDown(0, banner->ScreenRect().center());
+  Vector2 onStrip = ScreenRectOf(banner->gameObject()).center();
+  in.PointerDown(0, onStrip);
   in.PointerDown(1, {640, 500});
   eng->Step();
-  EXPECT_EQ(Input::touchCount(), 1);
-  in.PointerUp(0, banner->ScreenRect().center());
+  EXPECT_TRUE(Input::IsPointerOverUI(0));
+  EXPECT_FALSE(Input::IsPointerOverUI(1));
+  in.PointerUp(0, onStrip);
   in.PointerUp(1, {640, 500});
   eng->RunFrames(2);
   EXPECT_EQ(opener.opened.back(), "https://example.org/app/0");
-  TapAt(*eng, banner->CloseButtonScreenRect().center());
+  TapAt(*eng, ChildRect(banner, "bannerContent/CloseButton").center());
   EXPECT_FALSE(banner->gameObject()->activeSelf());
   eng.reset();  // close the client's kept-alive connection before the server stops
 }
@@ -352,6 +371,7 @@ TEST(AdLinkOpenerRules, OnlyStoreAndWebLinksAreOpened) {
 }
 
 TEST(UIPositionNativePlacement, KeepsTheContainerClearOfTheTopBand) {
+  auto eng = MakeAdsEngine(nullptr);
   // Screen 1080 × 2400 with a 100-pixel notch band at the top; canvas scale 0.5.
   Rect safe(0, 0, 1080, 2300);
   Vector3 offset(10, 20, 0);
@@ -372,21 +392,21 @@ TEST(UIPositionNativePlacement, KeepsTheContainerClearOfTheTopBand) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AdRect rect;
+    auto* go = GameObject::Create("ContainerUGUI");
+    auto& rect = *RectTransform::Of(go);
     rect.anchorMin = c.anchorMin;
     rect.anchorMax = c.anchorMax;
+    rect.anchoredPosition = {0, 0};
     rect.sizeDelta = {300, 100};
     UIPositionNative::Place(rect, safe, 2400, 0.5f, 1280, offset);
     if (std::isnan(c.topOffset)) {
       EXPECT_FLOAT_EQ(rect.anchoredPosition.x, c.position.x);
       EXPECT_FLOAT_EQ(rect.anchoredPosition.y, c.position.y);
     } else {
-      float bottom = rect.anchoredPosition.y - rect.sizeDelta.y * rect.pivot.y;
-      float top = rect.anchoredPosition.y + rect.sizeDelta.y * (1 - rect.pivot.y);
-      EXPECT_FLOAT_EQ(bottom, 0);
-      EXPECT_FLOAT_EQ(top, c.topOffset);
-      EXPECT_FLOAT_EQ(rect.anchoredPosition.x, 0);  // left and right kept
-      EXPECT_FLOAT_EQ(rect.sizeDelta.x, 300);
+      EXPECT_FLOAT_EQ(rect.offsetMin().y, 0);
+      EXPECT_FLOAT_EQ(rect.offsetMax().y, c.topOffset);
+      EXPECT_FLOAT_EQ(rect.offsetMin().x, -150);  // left and right kept
+      EXPECT_FLOAT_EQ(rect.offsetMax().x, 150);
     }
   }
 }

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/Image.h"
-#include "engine/platform/PngCodec.h"
 
 struct SeenRequest {
   std::string method, path, forKids, accept, body;
@@ -74,21 +72,9 @@ class TinyAdServer {
   std::vector<SeenRequest> seen_;
 };
 
-// A w × h PNG of one colour.
-inline std::string PngBytes(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  engine::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < img.rgba.size(); i += 4) {
-    img.rgba[i] = r;
-    img.rgba[i + 1] = g;
-    img.rgba[i + 2] = b;
-    img.rgba[i + 3] = 255;
-  }
-  auto bytes = engine::PngCodec().Encode(img);
-  return std::string(bytes->begin(), bytes->end());
-}
+// A w × h PNG of one colour. (Defined apart: the platform's Image and the interface's
+// Image share a name, so one file cannot see both.)
+std::string PngBytes(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 
 // Runs frames, in real time, until `done` or `seconds` pass; web answers need real time.
 template <class F>
