@@ -101,16 +101,29 @@ void Biquad::ProcessInterleaved(float* data, int frames, int channels) {
 
 namespace {
 template <size_t N>
-void Cascade(float* data, int frames, float (*coef)[5], float (*z)[2]) {
+void Cascade(float* data, int frames, float (*coefIn)[5], float (*zIn)[2]) {
+  // Local copies with constant indices after unrolling: the compiler keeps them in
+  // registers, which it cannot do through the pointers.
+  float c[N][5], z[N][2];
+  for (size_t k = 0; k < N; ++k) {
+    for (int j = 0; j < 5; ++j) c[k][j] = coefIn[k][j];
+    z[k][0] = zIn[k][0];
+    z[k][1] = zIn[k][1];
+  }
   for (int f = 0; f < frames; ++f) {
     float x = data[f];
+#pragma GCC unroll 4
     for (size_t k = 0; k < N; ++k) {
-      const float y = coef[k][0] * x + z[k][0];
-      z[k][0] = coef[k][1] * x - coef[k][3] * y + z[k][1];
-      z[k][1] = coef[k][2] * x - coef[k][4] * y;
+      const float y = c[k][0] * x + z[k][0];
+      z[k][0] = c[k][1] * x - c[k][3] * y + z[k][1];
+      z[k][1] = c[k][2] * x - c[k][4] * y;
       x = y;
     }
     data[f] = x;
+  }
+  for (size_t k = 0; k < N; ++k) {
+    zIn[k][0] = z[k][0];
+    zIn[k][1] = z[k][1];
   }
 }
 }  // namespace

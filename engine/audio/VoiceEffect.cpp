@@ -260,15 +260,24 @@ void VoiceEffect::Process(float* data, int frames) {
   }
   const size_t n = static_cast<size_t>(frames);
   if (mono_.size() < n) mono_.resize(n);
-  const float scale = 1.0f / static_cast<float>(channels_);
-  for (size_t f = 0; f < n; ++f) {
-    float sum = 0;
-    for (int c = 0; c < channels_; ++c) sum += data[f * channels_ + c];
-    mono_[f] = sum * scale;
+  float* mono = mono_.data();
+  if (channels_ == 2) {
+    for (size_t f = 0; f < n; ++f) mono[f] = 0.5f * (data[2 * f] + data[2 * f + 1]);
+  } else {
+    const float scale = 1.0f / static_cast<float>(channels_);
+    for (size_t f = 0; f < n; ++f) {
+      float sum = 0;
+      for (int c = 0; c < channels_; ++c) sum += data[f * channels_ + c];
+      mono[f] = sum * scale;
+    }
   }
-  for (size_t i = 0; i < firstWide_; ++i) stages_[i]->Process(mono_.data(), frames);
-  for (size_t f = 0; f < n; ++f) {
-    for (int c = 0; c < channels_; ++c) data[f * channels_ + c] = mono_[f];
+  for (size_t i = 0; i < firstWide_; ++i) stages_[i]->Process(mono, frames);
+  if (channels_ == 2) {
+    for (size_t f = 0; f < n; ++f) data[2 * f] = data[2 * f + 1] = mono[f];
+  } else {
+    for (size_t f = 0; f < n; ++f) {
+      for (int c = 0; c < channels_; ++c) data[f * channels_ + c] = mono[f];
+    }
   }
   for (size_t i = firstWide_; i < stages_.size(); ++i) stages_[i]->Process(data, frames);
 }
