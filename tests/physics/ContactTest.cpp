@@ -204,5 +204,50 @@ TEST_F(PhysicsTest, DetectCollisionsOffLetsTheBodyPassThrough) {
   EXPECT_LT(crate->transform()->position().y, -2);
 }
 
+// A foot trigger on a bone of a moving creature meets the static ground: the ground is
+// reported to the foot and to the creature's root, and the trigger holds nothing up.
+TEST_F(PhysicsTest, TriggerOnAChildOfABodyReportsStaticGroundAndPushesNothing) {
+  Floor();
+  GameObject* root = GameObject::Create("Raptor");
+  root->transform()->SetPosition({0, 3, 0});
+  root->AddComponent<Rigidbody>();
+  Box("body", {0, 3, 0}, {1, 1, 1}, false, root->transform());
+  GameObject* foot = Sphere("foot_L", {0, 2, 0}, 0.3f, false, root->transform());
+  foot->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  LogOn(foot);
+  LogOn(root);
+  Steps(100);
+  EXPECT_EQ(Count("TriggerEnter", "foot_L"), 1);
+  EXPECT_EQ(Count("TriggerEnter", "Raptor"), 1);
+  for (auto& e : events) {
+    if (e.kind == "TriggerEnter") {
+      EXPECT_EQ(e.other, "Floor");
+    }
+  }
+  EXPECT_EQ(Count("CollisionEnter", "Raptor"), 1) << "the body box lands";
+  EXPECT_NEAR(root->transform()->position().y, 0.5f, 0.05f) << "the trigger foot sinks into the ground";
+}
+
+TEST_F(PhysicsTest, ColliderReparentedUnderABodyJoinsIt) {
+  GameObject* cart = Box("Cart", {0, 0, 0}, {1, 1, 1}, true);
+  auto* rb = cart->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  GameObject* rock = Sphere("Rock", {2, 0, 0}, 0.5f, false);
+  Steps(1);
+  EXPECT_EQ(rock->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+  rock->transform()->SetParent(cart->transform());
+  rb->SetVelocity({0, 0, 1});
+  Steps(50);
+  EXPECT_EQ(rock->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
+  EXPECT_NEAR(rock->transform()->position().z, 1, 0.02f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({2, 5, 1}, Vector3::down(), hit));
+  EXPECT_EQ(hit.collider->name(), "Rock");
+  EXPECT_EQ(hit.rigidbody(), rb);
+  rock->transform()->SetParent(nullptr);
+  Steps(2);
+  EXPECT_EQ(rock->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+}
+
 }  // namespace
 }  // namespace physicstest
