@@ -763,6 +763,7 @@ void World::ApplyDrag(float dt) {
 
 void World::Step(float dt) {
   if (dt <= 0) return;
+  ++stepCount_;
   DetectChanges();
   Flush();
   SyncIn();
@@ -773,14 +774,18 @@ void World::Step(float dt) {
   Deliver();
 }
 
-bool World::HasListener(const ColliderRec* c) const {
+bool World::HasListener(ColliderRec* c) {
+  // Worked out once per step: a body in a pile is asked once per contact.
+  if (c->listenerStep == stepCount_) return c->listener;
   auto has = [](const GameObject* go) {
     for (auto& comp : go->components())
       if (dynamic_cast<const Behaviour*>(comp.get())) return true;
     return false;
   };
-  if (has(c->col->gameObject())) return true;
-  return c->owner && c->owner->rb->gameObject() != c->col->gameObject() && has(c->owner->rb->gameObject());
+  c->listenerStep = stepCount_;
+  c->listener = has(c->col->gameObject()) ||
+                (c->owner && c->owner->rb->gameObject() != c->col->gameObject() && has(c->owner->rb->gameObject()));
+  return c->listener;
 }
 
 void World::GatherContacts() {

@@ -59,6 +59,8 @@ struct ColliderRec {
   bool shapeDirty = true;
   bool inWorld = false;
   bool isTrigger = false;  // as built
+  uint64_t listenerStep = ~0ull;  // step the listener flag below was worked out in
+  bool listener = false;
 };
 
 struct BodyRec {
@@ -191,7 +193,7 @@ class World {
   void GatherContacts();
   void SyncOut(float dt);
   void Deliver();
-  bool HasListener(const ColliderRec* c) const;
+  bool HasListener(ColliderRec* c);
   void DeliverSide(const Event& e, bool sideA);
   void AddToWorld(btRigidBody* body);
 
@@ -207,6 +209,7 @@ class World {
   std::vector<std::unique_ptr<BodyRec>> bodies_;
   std::vector<std::unique_ptr<ColliderRec>> colliders_;
   bool structureDirty_ = false;
+  uint64_t stepCount_ = 0;
   Vector3 gravity_{0, -9.81f, 0};
   uint32_t layerMatrix_[32];
 

@@ -437,6 +437,7 @@ void World::SetGravity(Vector2 g) {
 void World::Step(float dt) {
   if (dt <= 0) return;
   lastDt_ = dt;
+  ++stepCount_;
   // Reparenting, rescaling and bones moving children of a body reshape fixtures.
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
@@ -529,23 +530,30 @@ void World::SyncOut() {
     Transform* t = b.rb->transform();
     Vector3 old = t->position();
     Quaternion oldRot = t->rotation();
-    // Only the turn about z belongs to the physics; a flip about x or y stays.
-    Quaternion residual = Quaternion::AngleAxis(-AngleOf(oldRot) * Mathf::Rad2Deg, {0, 0, 1}) * oldRot;
+    const float half = body->GetAngle() * 0.5f;
+    Quaternion turn{0, 0, std::sin(half), std::cos(half)};
+    if (oldRot.x != 0 || oldRot.y != 0) {
+      // Only the turn about z belongs to the physics; a flip about x or y stays.
+      turn = turn * (Quaternion::AngleAxis(-AngleOf(oldRot) * Mathf::Rad2Deg, {0, 0, 1}) * oldRot);
+    }
     b2Vec2 p = body->GetPosition();
-    t->SetPositionAndRotation({p.x, p.y, old.z},
-                              Quaternion::AngleAxis(body->GetAngle() * Mathf::Rad2Deg, {0, 0, 1}) * residual);
+    t->SetPositionAndRotation({p.x, p.y, old.z}, turn);
     t->hasChanged = false;
   }
 }
 
-bool World::HasListener(const ColliderRec* c) const {
+bool World::HasListener(ColliderRec* c) {
+  // Worked out once per step: a pile of touching bodies asks for each contact.
+  if (c->listenerStep == stepCount_) return c->listener;
   auto has = [](const GameObject* go) {
     for (auto& comp : go->components())
       if (dynamic_cast<const Behaviour*>(comp.get())) return true;
     return false;
   };
-  if (has(c->col->gameObject())) return true;
-  return c->owner && c->owner->rb->gameObject() != c->col->gameObject() && has(c->owner->rb->gameObject());
+  c->listenerStep = stepCount_;
+  c->listener = has(c->col->gameObject()) ||
+                (c->owner && c->owner->rb->gameObject() != c->col->gameObject() && has(c->owner->rb->gameObject()));
+  return c->listener;
 }
 
 void World::GatherContacts() {

@@ -32,6 +32,8 @@ struct ColliderRec {
   Transform* parentSeen = nullptr;
   Matrix4x4 placedWith;  // collider-to-body matrix the fixtures were built with
   int layerSeen = 0;
+  uint64_t listenerStep = ~0ull;  // step the listener flag below was worked out in
+  bool listener = false;
   bool ownerDirty = true;
   bool shapeDirty = true;
 };
@@ -125,7 +127,7 @@ class World {
   void GatherContacts();
   void Deliver();
   void DeliverSide(const Event& e, bool sideA);
-  bool HasListener(const ColliderRec* c) const;
+  bool HasListener(ColliderRec* c);
   static ColliderRec* RecOf(const b2Fixture* f) {
     return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
   }
@@ -139,6 +141,7 @@ class World {
   Vector2 gravity_{0, -9.81f};
   uint32_t layerMatrix_[32];
   float lastDt_ = 0.02f;
+  uint64_t stepCount_ = 0;
 
   std::vector<CurPair> curPairs_;
   std::unordered_map<PairKey, size_t, PairKeyHash> curIndex_;
