@@ -85,6 +85,29 @@ void BM_FrameWithGlSubmission(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithGlSubmission)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The same with every box in view (seen from high above): 2,000 draws.
+void BM_FrameWithGlSubmissionAllVisible(benchmark::State& state) {
+  Scene s = MakeScene(static_cast<int>(state.range(0)), 16, true, 64);
+  if (!s.rs->hasContext()) {
+    state.SkipWithError("no offscreen GL");
+    return;
+  }
+  s.cam->transform()->SetPosition({0, 150, 0});
+  s.cam->transform()->SetEulerAngles({90, 0, 0});
+  for (auto _ : state) s.rs->OnRender();
+  state.counters["drawCalls"] = s.rs->stats().drawCalls;
+}
+BENCHMARK(BM_FrameWithGlSubmissionAllVisible)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_CullSortAllVisible(benchmark::State& state) {
+  Scene s = MakeScene(static_cast<int>(state.range(0)), 16, false, 1280);
+  s.cam->transform()->SetPosition({0, 150, 0});
+  s.cam->transform()->SetEulerAngles({90, 0, 0});
+  for (auto _ : state) s.rs->UpdateVisibility();
+  state.counters["visible"] = s.rs->stats().visibleRenderers;
+}
+BENCHMARK(BM_CullSortAllVisible)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 struct ManyQuads : OverlayProducer {
   int count = 500;
   TexturePtr atlas = std::make_shared<Texture2D>(64, 64);

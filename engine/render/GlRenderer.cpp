@@ -24,18 +24,27 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+// The object's matrix comes per instance, so many objects that share a mesh and a
+// material go out in one draw.
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform vec4 uMainST;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  // The inverse transpose of rotation * scale is each axis divided by its squared
+  // length; exact for our transforms (no shear) and cheap per vertex.
+  mat3 m = mat3(model);
+  vec3 sq = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+  vNormal = mat3(m[0] / sq.x, m[1] / sq.y, m[2] / sq.z) * aNormal;
   vUV = aUV * uMainST.xy + uMainST.zw;
   vColor = aColor;
   gl_Position = uViewProj * w;
@@ -203,7 +212,9 @@ struct BakedMesh {
 
 struct Program {
   GLuint id = 0;
-  std::unordered_map<std::string, GLint> locations;
+  // Keyed by the literal's address: every caller passes a string literal, and this runs
+  // a dozen times per draw, so no string is built for the lookup.
+  std::unordered_map<const char*, GLint> locations;
   GLint Loc(const char* name) {
     auto it = locations.find(name);
     if (it != locations.end()) return it->second;
@@ -326,11 +337,17 @@ void FreeMesh(GpuMesh& g) {
   g = GpuMesh{};
 }
 
-std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
-  Matrix4x4 it = model.inverse().transpose();
-  return {it.at(0, 0), it.at(1, 0), it.at(2, 0), it.at(0, 1), it.at(1, 1), it.at(2, 1),
-          it.at(0, 2), it.at(1, 2), it.at(2, 2)};
-}
+
+// One draw of the scene: `instances` objects from `firstInstance` in the frame's
+// matrix buffer; a particle system when `gpu` is null.
+struct DrawBatch {
+  const DrawItem* item;
+  GpuMesh* gpu;
+  SubMesh sub;
+  const Material* mat;
+  size_t firstInstance, instances;
+  bool mirrored;
+};
 
 struct OverlayBatch {
   size_t firstIndex, indexCount;
@@ -355,6 +372,7 @@ class GlRendererImpl final : public GlRenderer {
 
     // Shared streaming buffers for the sky triangle, particles and overlay quads.
     glGenVertexArrays(1, &streamVao_);
+    glGenBuffers(1, &instanceVbo_);
     glGenBuffers(1, &streamVbo_);
     glGenBuffers(1, &streamIbo_);
     glBindVertexArray(streamVao_);
@@ -385,6 +403,7 @@ class GlRendererImpl final : public GlRenderer {
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamIbo_) glDeleteBuffers(1, &streamIbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     for (Program* p : {&scene_, &sky_, &overlay_})
       if (p->id) glDeleteProgram(p->id);
   }
@@ -490,18 +509,21 @@ class GlRendererImpl final : public GlRenderer {
     lastHadBlock_ = false;
 
     Vector3 camRight = cam.transform()->right(), camUp = cam.transform()->up();
+    // Group the list into draws: consecutive opaque items with the same mesh, submesh,
+    // material and winding, and no property block, become one instanced draw. All the
+    // frame's object matrices go up in one buffer.
+    batches_.clear();
+    instanceData_.clear();
+    auto materialOf = [&](const DrawItem& it) {
+      const auto& mats = it.renderer->sharedMaterials();
+      const Material* m = mats.empty() ? &defaultMaterial_ : mats[it.materialIndex].get();
+      return m ? m : &defaultMaterial_;
+    };
     for (const DrawItem& it : items) {
       const Renderer* r = it.renderer;
-      const auto& mats = r->sharedMaterials();
-      const Material* mat = mats.empty() ? &defaultMaterial_ : mats[it.materialIndex].get();
-      if (!mat) mat = &defaultMaterial_;
-      // Runs of one material (many boxes sharing it) set its uniforms once.
-      bool hasBlock = r->HasPropertyBlock();
-      if (mat != lastMaterial_ || hasBlock || lastHadBlock_) ApplyMaterial(*mat, r->propertyBlock(), s.fog);
-      lastMaterial_ = mat;
-      lastHadBlock_ = hasBlock;
-      if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) {
-        DrawParticles(*ps, camRight, camUp, stats);
+      const Material* mat = materialOf(it);
+      if (dynamic_cast<const ParticleSystem*>(r)) {
+        batches_.push_back({&it, nullptr, {}, mat, 0, 0, false});
         continue;
       }
       auto* mr = static_cast<const MeshRenderer*>(r);
@@ -512,19 +534,56 @@ class GlRendererImpl final : public GlRenderer {
       SubMesh sm = mesh->GetSubMesh(it.subMesh);
       if (sm.indexCount == 0) continue;
       const Matrix4x4& model = r->transform()->localToWorldMatrix();
-      glUniformMatrix4fv(scene_.Loc("uModel"), 1, GL_FALSE, model.m);
-      auto nm = NormalMatrix(model);
-      glUniformMatrix3fv(scene_.Loc("uNormalMat"), 1, GL_FALSE, nm.data());
       // A mirrored transform (negative scale) flips the winding.
       float det = model.at(0, 0) * (model.at(1, 1) * model.at(2, 2) - model.at(1, 2) * model.at(2, 1)) -
                   model.at(0, 1) * (model.at(1, 0) * model.at(2, 2) - model.at(1, 2) * model.at(2, 0)) +
                   model.at(0, 2) * (model.at(1, 0) * model.at(2, 1) - model.at(1, 1) * model.at(2, 0));
-      glFrontFace(det < 0 ? GL_CCW : GL_CW);
-      glBindVertexArray(g->vao);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
+      bool mirrored = det < 0;
+      bool canJoin = !batches_.empty() && it.queue < 2500 && !r->HasPropertyBlock();
+      if (canJoin) {
+        DrawBatch& last = batches_.back();
+        canJoin = last.gpu == g && last.mat == mat && last.sub.indexStart == sm.indexStart &&
+                  last.sub.indexCount == sm.indexCount && last.mirrored == mirrored &&
+                  !last.item->renderer->HasPropertyBlock() && last.item->queue < 2500;
+      }
+      if (canJoin) {
+        ++batches_.back().instances;
+      } else {
+        batches_.push_back({&it, g, sm, mat, instanceData_.size() / 16, 1, mirrored});
+      }
+      instanceData_.insert(instanceData_.end(), model.m, model.m + 16);
+    }
+    if (!instanceData_.empty()) {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                   instanceData_.data(), GL_STREAM_DRAW);
+    }
+    for (const DrawBatch& b : batches_) {
+      const Renderer* r = b.item->renderer;
+      // Runs of one material set its uniforms once.
+      bool hasBlock = r->HasPropertyBlock();
+      if (b.mat != lastMaterial_ || hasBlock || lastHadBlock_) ApplyMaterial(*b.mat, r->propertyBlock(), s.fog);
+      lastMaterial_ = b.mat;
+      lastHadBlock_ = hasBlock;
+      if (!b.gpu) {
+        SetIdentityModel();
+        DrawParticles(*static_cast<const ParticleSystem*>(r), camRight, camUp, stats);
+        continue;
+      }
+      glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+      glBindVertexArray(b.gpu->vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                              reinterpret_cast<void*>((b.firstInstance * 16 + c * 4) * sizeof(float)));
+        glVertexAttribDivisor(4 + c, 1);
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.sub.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(b.sub.indexStart) * sizeof(uint32_t)),
+                              static_cast<GLsizei>(b.instances));
       ++stats.drawCalls;
-      stats.triangles += static_cast<int>(sm.indexCount / 3);
+      stats.triangles += static_cast<int>(b.sub.indexCount / 3 * b.instances);
     }
     glFrontFace(GL_CW);
     glBindVertexArray(0);
@@ -705,6 +764,15 @@ class GlRendererImpl final : public GlRenderer {
     glDepthMask(GL_TRUE);
   }
 
+  // The stream buffers carry no per-instance matrix: the attributes then read these
+  // constant values (the identity).
+  void SetIdentityModel() {
+    glVertexAttrib4f(4, 1, 0, 0, 0);
+    glVertexAttrib4f(5, 0, 1, 0, 0);
+    glVertexAttrib4f(6, 0, 0, 1, 0);
+    glVertexAttrib4f(7, 0, 0, 0, 1);
+  }
+
   void StreamAndDraw() {
     if (idx_.empty()) return;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
@@ -760,10 +828,6 @@ class GlRendererImpl final : public GlRenderer {
       }
       idx_.insert(idx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    Matrix4x4 id;
-    glUniformMatrix4fv(scene_.Loc("uModel"), 1, GL_FALSE, id.m);
-    const float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix3fv(scene_.Loc("uNormalMat"), 1, GL_FALSE, nm);
     glDisable(GL_CULL_FACE);
     cull_ = -1;
     glBindVertexArray(streamVao_);
@@ -897,7 +961,9 @@ class GlRendererImpl final : public GlRenderer {
 
   bool es_ = false;
   Program scene_, sky_, overlay_;
-  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, white_ = 0;
+  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, white_ = 0, instanceVbo_ = 0;
+  std::vector<DrawBatch> batches_;
+  std::vector<float> instanceData_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture2D*, GpuTexture> textures_;
   std::unordered_map<const MeshRenderer*, BakedMesh> baked_;

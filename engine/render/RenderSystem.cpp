@@ -176,6 +176,8 @@ std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
       it.materialIndex = s;
       it.queue = mat ? mat->renderQueue() : 2000;
       it.distance = dist;
+      it.material = mat;
+      it.mesh = mesh.get();
       items.push_back(it);
     }
   }
@@ -186,6 +188,8 @@ std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
       if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
       return a.distance > b.distance;
     }
+    if (a.material != b.material) return a.material < b.material;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.distance < b.distance;
   });
   return items;

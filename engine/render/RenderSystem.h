@@ -33,6 +33,10 @@ struct DrawItem {
   int materialIndex = 0;
   int queue = 2000;
   float distance = 0;  // from the camera, for sorting
+  // Opaque draws group by these (so shared meshes and materials batch), then go front
+  // to back.
+  const void* material = nullptr;
+  const void* mesh = nullptr;
 };
 
 struct FrameStats {
