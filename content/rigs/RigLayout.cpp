@@ -1,5 +1,6 @@
 #include "content/rigs/RigLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -132,7 +133,7 @@ RigLayout Quadruped(DinoSpecies sp, const char* top, float H, int tailCount, flo
   l.pelvis = b.Add(l.root, "pelvis", {0, 0, -0.05f * bodyLen});
   float width = 0.22f * bodyLen;
   // Spine from the hips forward to the shoulders.
-  l.spine = b.Chain(l.root, "spine", 5, {0, 0.01f * H, bodyLen * 0.2f});
+  l.spine = b.Chain(l.root, "spine", 5, {0, 0.01f * H, bodyLen * 0.16f});
   l.neck = b.Chain(l.spine.back(), "neck", 4, {0, neckLen * 0.12f, neckLen * 0.23f}, 1, {0, 0.02f * neckLen, 0});
   l.head = b.Add(l.neck.back(), "head", {0, neckLen * 0.05f, neckLen * 0.2f});
   l.jaw = b.Add(l.head, "jaw", {0, -0.08f * H, 0.05f * H});
@@ -160,7 +161,7 @@ RigLayout SmallBiped(DinoSpecies sp, const char* top, float H, int tailCount, fl
     l.legs.push_back({{l0, l1, f0, f1}, side, false});
   }
   l.tail = b.Chain(l.pelvis, "tail", tailCount, {0, 0.01f * H, -tailLen / tailCount}, 0.96f);
-  l.spine = b.Chain(l.root, "spine", 6, {0, 0.03f * H, bodyLen / 6});
+  l.spine = b.Chain(l.root, "spine", 6, {0, 0.03f * H, bodyLen * 0.13f});
   for (float side : {1.0f, -1.0f}) {
     std::string s = side > 0 ? "left" : "right";
     int a0 = b.Add(l.spine.back(), s + " arm0", {side * 0.12f * bodyLen, -0.12f * H, 0.02f * H});
@@ -168,7 +169,7 @@ RigLayout SmallBiped(DinoSpecies sp, const char* top, float H, int tailCount, fl
     int hand = b.Add(a1, s + " hand", {0, -0.05f * H, 0.08f * H});
     (side > 0 ? l.armL : l.armR) = {a0, a1, hand};
   }
-  l.neck = b.Chain(l.spine.back(), "neck", 4, {0, neckLen * 0.22f, neckLen * 0.12f}, 1, {0, -0.03f * neckLen, 0.03f * neckLen});
+  l.neck = b.Chain(l.spine.back(), "neck", 4, {0, neckLen * 0.2f, neckLen * 0.14f}, 1, {0, -0.05f * neckLen, 0.04f * neckLen});
   l.head = b.Add(l.neck.back(), "head", {0, neckLen * 0.05f, headLen * 0.2f});
   l.jaw = b.Add(l.head, "jaw", {0, -0.25f * headLen, 0.1f * headLen});
   return l;
@@ -198,14 +199,14 @@ RigLayout LargeBiped(DinoSpecies sp, const char* top, float H, float bodyLen, fl
   std::vector<int> rest = b.Chain(t1, "tail", 5, {0, -0.015f * H, -tailLen / 6}, 0.93f, {}, 2);
   l.tail = {t0, t1};
   l.tail.insert(l.tail.end(), rest.begin(), rest.end());
-  l.spine = b.Chain(l.root, "spine", 4, {0, 0.04f * H, bodyLen * 0.2f});
+  l.spine = b.Chain(l.root, "spine", 4, {0, 0.04f * H, bodyLen * 0.17f});
   for (float side : {1.0f, -1.0f}) {
     std::string s = side > 0 ? "left" : "right";
     int a0 = b.Add(l.spine.back(), s + " arm0", {side * 0.12f * bodyLen, -0.15f * H, 0.02f * H});
     int a1 = b.Add(a0, s + " arm1", {0, -0.08f * H, 0.06f * H});
     (side > 0 ? l.armL : l.armR) = {a0, a1};
   }
-  l.neck = b.Chain(l.spine.back(), "neck", 3, {0, neckLen * 0.3f, neckLen * 0.15f}, 1, {0, -0.05f * neckLen, 0.05f * neckLen});
+  l.neck = b.Chain(l.spine.back(), "neck", 3, {0, neckLen * 0.2f, neckLen * 0.22f}, 1, {0, -0.07f * neckLen, 0.04f * neckLen});
   l.head = b.Add(l.neck.back(), "head", {0, neckLen * 0.05f, headLen * 0.15f});
   l.jaw = b.Add(l.head, "jaw", {0, -0.2f * headLen, 0.1f * headLen});
   return l;
@@ -265,24 +266,30 @@ RigLayout AlloRig(float H, float bodyLen, float neckLen, float tailLen, float he
 void CommonParts(RigLayout& l, float bodyLen, float bodyWidth, float bodyHeight, float headLen, float headH,
                  float neckThick, float tailThick, float legThick) {
   Builder b(l);
+  // The torso spans from behind the hips to the shoulders (the last spine bone).
+  Vector3 shoulders;
+  for (int i = l.spine.back(); i >= 0 && i != l.root; i = l.bones[i].parent) shoulders += l.bones[i].local;
+  float span = shoulders.magnitude();
+  bodyLen = std::max(bodyLen, span * 1.35f);
+  Vector3 centre = shoulders * 0.45f + Vector3{0, 0.02f * l.hip, 0};
   // The torso is the main body renderer; it hangs first under the root bone so it is
   // the first renderer in hierarchy order.
-  PartDef& torso = b.Part(l.root, "body_part", PartShape::Sphere, {bodyWidth, bodyHeight, bodyLen},
-                          {0, 0.02f * l.hip, bodyLen * 0.3f});
+  PartDef& torso = b.Part(l.root, "body_part", PartShape::Sphere, {bodyWidth, bodyHeight, bodyLen}, centre);
   torso.body = true;
   torso.firstChild = true;
   b.Part(l.root, "belly_part", PartShape::Sphere, {bodyWidth * 0.8f, bodyHeight * 0.7f, bodyLen * 0.85f},
-         {0, -bodyHeight * 0.22f, bodyLen * 0.3f}, PartColour::Belly);
+         centre + Vector3{0, -bodyHeight * 0.22f, 0}, PartColour::Belly);
   std::vector<int> neck = l.neck;
   neck.push_back(l.head);
-  b.ChainParts(neck, neckThick, 0.9f);
+  b.ChainParts(neck, neckThick * 1.2f, 0.92f);
   b.Part(l.head, "head_part", PartShape::Box, {headH * 0.9f, headH, headLen}, {0, 0, headLen * 0.35f});
   b.Part(l.jaw, "jaw_part", PartShape::Box, {headH * 0.75f, headH * 0.3f, headLen * 0.8f}, {0, -headH * 0.1f, headLen * 0.3f},
          PartColour::Belly);
   b.Part(l.jaw, "tongue_part", PartShape::Box, {headH * 0.4f, headH * 0.12f, headLen * 0.5f}, {0, 0.02f * headH, headLen * 0.3f},
          PartColour::Mouth);
   b.Eyes(l.head, headH * 0.42f, headH * 0.25f, {0, headH * 0.25f, headLen * 0.45f});
-  b.ChainParts(l.tail, tailThick, 0.82f);
+  // Tails taper to a quarter of their base whatever their bone count.
+  b.ChainParts(l.tail, tailThick * 1.3f, std::pow(0.25f, 1.0f / std::max<size_t>(1, l.tail.size())));
   LegParts(l, b, legThick);
   if (!l.quadruped) {
     for (const auto* arm : {&l.armL, &l.armR}) {
