@@ -36,6 +36,8 @@ void Rigidbody::SetMass(float kg) {
 }
 
 void Rigidbody::SetUseGravity(bool g) {
+  // Game code writes these settings every frame; only a change may wake the body.
+  if (useGravity_ == g) return;
   useGravity_ = g;
   if (rec_) {
     physics_detail::WorldOf(this).ApplyBodySettings(*rec_);
@@ -50,6 +52,7 @@ void Rigidbody::SetIsKinematic(bool k) {
 }
 
 void Rigidbody::SetDetectCollisions(bool d) {
+  if (detectCollisions_ == d) return;
   detectCollisions_ = d;
   if (rec_ && rec_->body) rec_->body->activate(true);
 }

@@ -68,7 +68,7 @@ struct Collision2D {
   Ref<GameObject> gameObject;
   Ref<Transform> transform;
   std::vector<ContactPoint2D> contacts;
-  Vector2 relativeVelocity;  // the other side's velocity minus this side's
+  Vector2 relativeVelocity;  // this side's velocity minus the other side's
 
   int contactCount() const { return static_cast<int>(contacts.size()); }
   ContactPoint2D GetContact(int i) const;

@@ -44,6 +44,7 @@ void Rigidbody2D::SetSimulated(bool s) {
 }
 
 void Rigidbody2D::SetGravityScale(float s) {
+  if (gravityScale_ == s) return;
   gravityScale_ = s;
   Apply(this, rec_);
   if (rec_ && rec_->body && rec_->body->GetType() == b2_dynamicBody) rec_->body->SetAwake(true);
@@ -65,6 +66,7 @@ void Rigidbody2D::SetMass(float kg) {
 }
 
 void Rigidbody2D::SetConstraints(RigidbodyConstraints2D c) {
+  if (constraints_ == c) return;
   constraints_ = c;
   Apply(this, rec_);
   if (rec_ && rec_->body) {

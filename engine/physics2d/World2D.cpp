@@ -658,7 +658,7 @@ void World::DeliverSide(const Event& e, bool sideA) {
     }
     Vector2 vs = selfBody ? selfBody->velocity() : Vector2::zero();
     Vector2 vo = otherBody ? otherBody->velocity() : Vector2::zero();
-    col.relativeVelocity = vo - vs;
+    col.relativeVelocity = vs - vo;
   }
 
   for (const Ref<GameObject>& target : targets) {

@@ -276,5 +276,25 @@ TEST_F(PhysicsTest, MaxDepenetrationVelocityLimitsHowFastOverlapsPushApart) {
   EXPECT_GT(separationSpeed(1e10f), 1.5f) << "without the limit the overlap is resolved faster";
 }
 
+// The creature code writes its body settings every frame after animation; writing the
+// same values again must not keep the body awake.
+class WritesSettingsEveryFrame : public Behaviour {
+ public:
+  void LateUpdate() override {
+    auto* rb = GetComponent<Rigidbody>();
+    rb->SetDetectCollisions(true);
+    rb->SetUseGravity(true);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+  }
+};
+
+TEST_F(PhysicsTest, RewritingUnchangedSettingsEveryFrameLetsABodySleep) {
+  Floor();
+  GameObject* go = Box("Creature", {0, 0.5f, 0}, {1, 1, 1}, true);
+  go->AddComponent<WritesSettingsEveryFrame>();
+  Steps(200);
+  EXPECT_TRUE(go->GetComponent<Rigidbody>()->IsSleeping());
+}
+
 }  // namespace
 }  // namespace physicstest
