@@ -19,6 +19,10 @@ bool PermissionSystem::HasUserAuthorizedPermission(const std::string& permission
   return it != answered_.end() && it->second;
 }
 
+void PermissionSystem::Grant(const std::string& permission) {
+  answered_[permission] = PolicyOf(permission) != PermissionPolicy::Deny;
+}
+
 void PermissionSystem::RequestUserPermission(const std::string& permission,
                                              std::function<void(const std::string&, bool)> onAnswer) {
   pending_.push_back({permission, std::max(1, settings.answerFrames), std::move(onAnswer)});

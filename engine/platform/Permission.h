@@ -37,6 +37,9 @@ class PermissionSystem final : public EngineSystem {
   // True once a request was granted, or from the start for a Grant policy; a Deny
   // setting takes a permission away again at once.
   bool HasUserAuthorizedPermission(const std::string& permission) const;
+  // Marks a permission as held without asking (a run that skips the start screen, tests).
+  // A denied permission stays denied.
+  void Grant(const std::string& permission);
   // `onAnswer(permission, granted)` is called once, from the frame loop (systems'
   // update, `answerFrames` frames later), never from inside this call.
   void RequestUserPermission(const std::string& permission,

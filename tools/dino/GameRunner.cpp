@@ -9,9 +9,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/Permission.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/sdk/analytics/AnalyticsService.h"
 #include "tools/dino/GameWiring.h"
+#include "tools/dino/HeadlessPlayer.h"
 #include "tools/dino/ScriptRunner.h"
 
 using namespace engine;
@@ -101,6 +103,9 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
     err << "\n";
     return 1;
   }
+  // The microphone question belongs to the start screen; a run that starts elsewhere
+  // takes the player's answer as given (--deny-microphone says no).
+  if (first != kFirstScene) engine.System<PermissionSystem>().Grant(Permission::Microphone);
   engine.scenes().LoadSceneImmediate(first);
 
   int code = 0;
@@ -124,7 +129,10 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
     } else {
       quit = outcome.quit || (options.seconds < 0 && options.frames < 0);
     }
-  } else if (headless && options.seconds < 0 && options.frames < 0) {
+  } else if (headless) {
+    engine.System<HeadlessPlayer>();
+  }
+  if (options.script.empty() && headless && options.seconds < 0 && options.frames < 0) {
     // A headless run needs an end; fifteen seconds reach the talking scene.
     DinoOptions withEnd = options;
     withEnd.seconds = 15;
