@@ -1,6 +1,7 @@
 #pragma once
 // Scene queries and world settings of the 3D physics of the current engine. Queries
-// see colliders as of the last fixed step plus any added or moved since.
+// see colliders where the last fixed step left them (a Transform moved since counts
+// from the next step); colliders added, removed or reshaped since are seen at once.
 //
 // Layer masks are bit sets of layer indices (LayerMask::GetMask); DefaultRaycastLayers
 // is every layer but "Ignore Raycast" (2).
