@@ -20,6 +20,10 @@ constexpr int kPerRow = 5;
 constexpr float kShownHipHeight = 1.3f;
 }  // namespace
 
+void RegisterRigGalleryScene(engine::Engine& engine) {
+  engine.scenes().Register("RigGallery", [](engine::Engine& e) { BuildRigGallery(e); });
+}
+
 Color GalleryBackground() { return Color(0.78f, 0.88f, 0.98f); }
 
 std::vector<GalleryEntry> BuildRigGallery(engine::Engine& engine) {

@@ -24,6 +24,10 @@ struct GalleryEntry {
 // `kAllSpecies` order. Framed for a 16:9 picture.
 std::vector<GalleryEntry> BuildRigGallery(engine::Engine& engine);
 
+// Registers the gallery as the scene "RigGallery" (for `dino --headless --scene
+// RigGallery --screenshot ...`).
+void RegisterRigGalleryScene(engine::Engine& engine);
+
 // The gallery's background colour (the camera clears to it).
 engine::Color GalleryBackground();
 

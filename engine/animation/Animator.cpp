@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -246,6 +247,8 @@ void Animator::Bind() {
   missingPaths_.clear();
   if (!controller_ || !gameObject()) return;
   Transform* self = transform();
+  renderers_.clear();
+  for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) renderers_.push_back(r);
   std::unordered_map<std::string, int> boneByPath;
   const std::string owner = gameObject()->name();
   for (size_t l = 0; l < layers_.size(); ++l) {
@@ -660,10 +663,19 @@ void Animator::ApplyRootMotion(float dt) {
   t->SetPositionAndRotation(t->position() + deltaPosition_, deltaRotation_ * t->rotation());
 }
 
+bool Animator::isVisible() const {
+  if (visibleOverride_) return visible_;
+  if (renderers_.empty()) return true;
+  for (const auto& r : renderers_)
+    if (Renderer* renderer = r.get(); renderer && renderer->isVisible()) return true;
+  return false;
+}
+
 void Animator::Update(float deltaTime) {
   if (!controller_ || !gameObject()) return;
-  if (cullingMode == AnimatorCullingMode::CullCompletely && !visible_) return;
   if (!bound_) Bind();
+  const bool seen = cullingMode == AnimatorCullingMode::AlwaysAnimate || isVisible();
+  if (cullingMode == AnimatorCullingMode::CullCompletely && !seen) return;
   if (!defaultsEntered_) {
     defaultsEntered_ = true;
     for (size_t l = 0; l < layers_.size(); ++l) CallEnter(static_cast<int>(l), layers_[l].current);
@@ -672,7 +684,7 @@ void Animator::Update(float deltaTime) {
   pendingEvents_.clear();
   for (size_t l = 0; l < layers_.size(); ++l) StepLayer(static_cast<int>(l), dt);
   if (!layers_.empty()) AccumulateRootMotion(layers_[0], dt);
-  if (cullingMode == AnimatorCullingMode::AlwaysAnimate || visible_) EvaluatePose();
+  if (seen) EvaluatePose();
   ApplyRootMotion(dt);
   if (pendingEvents_.empty()) return;
   // Receivers may change this animator (or destroy the object); work from a copy.

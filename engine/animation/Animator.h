@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class Renderer;
 class Transform;
 
 enum class AnimatorCullingMode {
@@ -114,10 +115,16 @@ class Animator final : public Component {
   // Off: disabling the animator and enabling it again restarts every layer at its
   // default state with default parameters (as a fresh animator).
   bool keepAnimatorStateOnDisable = false;
-  // Whether a renderer shows the object; the culling modes read it. The renderer (or
-  // game code that decides visibility itself) sets it.
-  void SetVisible(bool visible) { visible_ = visible; }
-  bool isVisible() const { return visible_; }
+  // Whether the object is seen, for the culling modes: any renderer on or below the
+  // object that a camera saw last frame (an object without renderers counts as
+  // seen). SetVisible overrides that (for code that decides visibility itself);
+  // ClearVisibleOverride goes back to the renderers.
+  void SetVisible(bool visible) {
+    visibleOverride_ = true;
+    visible_ = visible;
+  }
+  void ClearVisibleOverride() { visibleOverride_ = false; }
+  bool isVisible() const;
 
   // Root motion of the last evaluation, in world space.
   const Vector3& deltaPosition() const { return deltaPosition_; }
@@ -227,6 +234,8 @@ class Animator final : public Component {
   std::unordered_map<std::string, int> paramIndex_;
   bool bound_ = false;
   bool visible_ = true;
+  bool visibleOverride_ = false;
+  std::vector<Ref<Renderer>> renderers_;  // found at bind
   bool wasDisabled_ = false;
   bool defaultsEntered_ = false;
   Vector3 deltaPosition_;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "content/rigs/DinoRig.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/animation/AnimFixture.h"
 
@@ -348,6 +349,52 @@ TEST_F(RigTest, SkinsAreDistinctTexturesByIndex) {
   GameObject* rap = content::BuildDinosaur(DinoSpecies::Raptor, {"Rap2", DinoRole::Island, nullptr, {}, {}, 2});
   auto rend = rap->GetComponentsInChildren<SkinnedMeshRenderer>();
   EXPECT_EQ(rend[0]->sharedMaterial()->mainTexture(), skins[2]);
+}
+
+TEST_F(RigTest, CulledCompletelyWhileNoCameraSeesItsParts) {
+  GameObject* rap = content::BuildDinosaur(DinoSpecies::Raptor);
+  auto* a = rap->GetComponent<Animator>();
+  a->cullingMode = AnimatorCullingMode::CullCompletely;
+  engine->RunFrames(30);  // no camera: nothing sees it
+  EXPECT_FALSE(a->isVisible());
+  EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f, 1e-6f);
+  auto* cam = GameObject::Create("Main Camera");
+  cam->transform()->SetPosition({0, 1, -6});
+  cam->AddComponent<Camera>();
+  engine->RunFrames(31);
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_GT(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.1f);
+  // Turned away, it freezes again.
+  cam->transform()->SetEulerAngles({0, 180, 0});
+  engine->RunFrames(2);
+  float frozen = a->GetCurrentAnimatorStateInfo(0).normalizedTime;
+  engine->RunFrames(20);
+  EXPECT_FLOAT_EQ(a->GetCurrentAnimatorStateInfo(0).normalizedTime, frozen);
+}
+
+// The entry performance draws its variant through the state behaviour the game
+// registers; here a stand-in that always picks the third.
+class PickThird : public StateMachineBehaviour {
+ public:
+  void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override { a.SetInteger("PrologueType", 2); }
+};
+
+TEST_F(RigTest, TalkingEntryPlaysTheVariantTheRandomBehaviourPicks) {
+  engine->System<AnimationSystem>().behaviours().Register(
+      "RandomBehaviour", [](const StateBehaviourParams& p) {
+        EXPECT_EQ(p.GetString("Parameter"), "PrologueType");
+        EXPECT_EQ(p.GetInt("Range"), 3);
+        return std::make_unique<PickThird>();
+      });
+  GameObject* trex = content::BuildDinosaur(DinoSpecies::Tyrannosaurus, {"Trex", DinoRole::Talking, nullptr, {}, {}, 0});
+  auto* a = trex->GetComponent<Animator>();
+  engine->RunFrames(1);
+  a->SetTrigger("EnterGame");
+  engine->RunFrames(40);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Trex|Enter3"));
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsTag("EnterGame"));
+  engine->RunSeconds(4);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsTag("Idle"));
 }
 
 TEST_F(RigTest, DeathFallsOnTheSideAndTheReversedDeathStandsUp) {
