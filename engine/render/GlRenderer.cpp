@@ -71,7 +71,26 @@ uniform vec3 uCamPos;
 uniform vec4 uFogParams;
 uniform vec3 uFogColor;
 uniform float uGloss;
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
 out vec4 fragColor;
+// How much sun reaches this point: 1 lit, 0 in shadow (2 x 2 filtered).
+float SunShadow(vec3 n, vec3 l) {
+  if (uShadows == 0) return 1.0;
+  vec4 sc = uShadowMatrix * vec4(vWorld, 1.0);
+  vec3 p = sc.xyz / sc.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = max(0.003 * (1.0 - max(dot(n, l), 0.0)), 0.001);
+  float sum = 0.0;
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+  return mix(1.0, sum * 0.25, uShadowStrength);
+}
 void main() {
   vec4 c = texture(uTex, vUV) * uColor * vColor;
   if (uAlphaTest == 1 && c.a < uCutoff) discard;
@@ -88,6 +107,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
+    if (ndl > 0.0) ndl *= SunShadow(n, l);
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), 32.0) * uGloss * step(0.0001, ndl);
@@ -109,6 +129,21 @@ void main() {
   }
   fragColor = vec4(rgb, c.a);
 }
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 const char* kSkyVs = R"(
@@ -365,10 +400,11 @@ class GlRendererImpl final : public GlRenderer {
                           " is too old (3.3 core or ES 3.0 needed)";
       return false;
     }
-    std::string header = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    std::string header = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
     if (!Link(scene_, header, kSceneVs, kSceneFs, error)) return false;
     if (!Link(sky_, header, kSkyVs, kSkyFs, error)) return false;
     if (!Link(overlay_, header, kOverlayVs, kOverlayFs, error)) return false;
+    if (!Link(shadow_, header, kShadowVs, kShadowFs, error)) return false;
 
     // Shared streaming buffers for the sky triangle, particles and overlay quads.
     glGenVertexArrays(1, &streamVao_);
@@ -404,7 +440,9 @@ class GlRendererImpl final : public GlRenderer {
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamIbo_) glDeleteBuffers(1, &streamIbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-    for (Program* p : {&scene_, &sky_, &overlay_})
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    for (Program* p : {&scene_, &sky_, &overlay_, &shadow_})
       if (p->id) glDeleteProgram(p->id);
   }
 
@@ -453,6 +491,8 @@ class GlRendererImpl final : public GlRenderer {
 
   void RenderCamera(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs, unsigned fbo,
                     int w, int h, FrameStats& stats) override {
+    Matrix4x4 shadowMatrix;
+    bool shadows = RenderShadowMap(cam, rs, shadowMatrix, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     Rect pr = cam.pixelRect();
     int vx = static_cast<int>(std::lround(pr.x)), vy = static_cast<int>(std::lround(pr.y));
@@ -501,6 +541,17 @@ class GlRendererImpl final : public GlRenderer {
     glUniform4f(scene_.Loc("uFogParams"), mode, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
     glUniform3f(scene_.Loc("uFogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
     glUniform1i(scene_.Loc("uTex"), 0);
+    glUniform1i(scene_.Loc("uShadowMap"), 1);
+    glUniform1i(scene_.Loc("uShadows"), shadows ? 1 : 0);
+    shadowsOn_ = shadows;
+    receiveOn_ = shadows;
+    if (shadows) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, shadowTex_);
+      glUniformMatrix4fv(scene_.Loc("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
+      glUniform1f(scene_.Loc("uShadowStrength"), std::clamp(sun ? sun->shadowStrength : 1.0f, 0.0f, 1.0f));
+      glUniform1f(scene_.Loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+    }
     glActiveTexture(GL_TEXTURE0);
     blend_ = -1;
     cull_ = -1;
@@ -544,7 +595,8 @@ class GlRendererImpl final : public GlRenderer {
         DrawBatch& last = batches_.back();
         canJoin = last.gpu == g && last.mat == mat && last.sub.indexStart == sm.indexStart &&
                   last.sub.indexCount == sm.indexCount && last.mirrored == mirrored &&
-                  !last.item->renderer->HasPropertyBlock() && last.item->queue < 2500;
+                  !last.item->renderer->HasPropertyBlock() && last.item->queue < 2500 &&
+                  last.item->renderer->receiveShadows == r->receiveShadows;
       }
       if (canJoin) {
         ++batches_.back().instances;
@@ -565,6 +617,11 @@ class GlRendererImpl final : public GlRenderer {
       if (b.mat != lastMaterial_ || hasBlock || lastHadBlock_) ApplyMaterial(*b.mat, r->propertyBlock(), s.fog);
       lastMaterial_ = b.mat;
       lastHadBlock_ = hasBlock;
+      bool receive = shadowsOn_ && r->receiveShadows;
+      if (receive != receiveOn_) {
+        glUniform1i(scene_.Loc("uShadows"), receive ? 1 : 0);
+        receiveOn_ = receive;
+      }
       if (!b.gpu) {
         SetIdentityModel();
         DrawParticles(*static_cast<const ParticleSystem*>(r), camRight, camUp, stats);
@@ -764,6 +821,132 @@ class GlRendererImpl final : public GlRenderer {
     glDepthMask(GL_TRUE);
   }
 
+  // The sun's depth map over the part of the world near the camera. Casters are the
+  // opaque mesh renderers that cast, inside the light's box; they go out instanced.
+  bool RenderShadowMap(const Camera& cam, const RenderSystem& rs, Matrix4x4& shadowMatrix, FrameStats& stats) {
+    Light* sun = rs.sun();
+    const RenderSettings& s = rs.settings();
+    if (!sun || sun->shadows == LightShadows::None || sun->intensity <= 0 || s.shadowDistance <= 0) return false;
+    int size = std::clamp(s.shadowMapSize, 256, 4096);
+    if (!shadowTex_ || size != shadowSize_) {
+      if (!shadowTex_) glGenTextures(1, &shadowTex_);
+      glBindTexture(GL_TEXTURE_2D, shadowTex_);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+      GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("Renderer: the shadow map framebuffer is incomplete; shadows off");
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
+        shadowFbo_ = shadowTex_ = 0;
+        return false;
+      }
+      shadowSize_ = size;
+    }
+
+    // A box around the stretch of view nearest the camera, turned to the light, its
+    // centre snapped to whole texels so shadows do not crawl as the camera moves.
+    float radius = s.shadowDistance * 0.5f;
+    Vector3 lightDir = sun->direction().normalized();
+    Quaternion lightRot = Quaternion::LookRotation(lightDir);
+    Vector3 centre = cam.transform()->position() + cam.transform()->forward() * radius;
+    Vector3 local = Quaternion::Inverse(lightRot) * centre;
+    float texel = 2 * radius / static_cast<float>(size);
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    centre = lightRot * local;
+    float back = std::max(s.shadowCasterReach, 0.0f);  // casters behind the box (a hill, a tall tree)
+    Matrix4x4 view = Matrix4x4::TRS(centre, lightRot, Vector3::one()).inverse();
+    Matrix4x4 proj = Matrix4x4::Ortho(-radius, radius, -radius, radius, -radius - back, radius);
+    Matrix4x4 lightViewProj = proj * view;
+    Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+    shadowMatrix = bias * lightViewProj;
+
+    // Casters, grouped by mesh so they batch.
+    casters_.clear();
+    unsigned mask = static_cast<unsigned>(sun->cullingMask);
+    for (Renderer* r : rs.renderers()) {
+      if (r->shadowCastingMode == ShadowCastingMode::Off) continue;
+      auto* mr = dynamic_cast<const MeshRenderer*>(r);
+      if (!mr || !r->gameObject() || !((mask >> (r->gameObject()->layer() & 31)) & 1u)) continue;
+      const auto& mats = r->sharedMaterials();
+      if (!mats.empty() && mats[0] && mats[0]->renderQueue() >= 2500) continue;
+      Bounds lb = r->bounds().Transformed(view);
+      Vector3 mn = lb.min(), mx = lb.max();
+      if (mx.x < -radius || mn.x > radius || mx.y < -radius || mn.y > radius || mx.z < -radius - back || mn.z > radius)
+        continue;
+      casters_.push_back(mr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (casters_.empty()) return true;
+    // Open shapes (planes, quads, leaves) must cast from both sides.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadow_.id);
+    glUniformMatrix4fv(shadow_.Loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+
+    struct Run {
+      GpuMesh* gpu;
+      size_t first, count;
+      uint32_t indexCount;
+    };
+    std::vector<Run> runs;
+    instanceData_.clear();
+    std::vector<std::pair<GpuMesh*, const MeshRenderer*>> sorted;
+    sorted.reserve(casters_.size());
+    for (const MeshRenderer* mr : casters_) {
+      MeshPtr mesh = mr->mesh();
+      if (!mesh || mesh->indices.empty()) continue;
+      if (GpuMesh* g = MeshFor(*mr, mesh)) sorted.emplace_back(g, mr);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [g, mr] : sorted) {
+      const Matrix4x4& m = mr->transform()->localToWorldMatrix();
+      if (runs.empty() || runs.back().gpu != g)
+        runs.push_back({g, instanceData_.size() / 16, 0, static_cast<uint32_t>(mr->mesh()->indices.size())});
+      ++runs.back().count;
+      instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& run : runs) {
+      glBindVertexArray(run.gpu->vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                              reinterpret_cast<void*>((run.first * 16 + c * 4) * sizeof(float)));
+        glVertexAttribDivisor(4 + c, 1);
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(run.count));
+      ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    cull_ = -1;
+    return true;
+  }
+
   // The stream buffers carry no per-instance matrix: the attributes then read these
   // constant values (the identity).
   void SetIdentityModel() {
@@ -960,7 +1143,10 @@ class GlRendererImpl final : public GlRenderer {
   }
 
   bool es_ = false;
-  Program scene_, sky_, overlay_;
+  Program scene_, sky_, overlay_, shadow_;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  std::vector<const MeshRenderer*> casters_;
   GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, white_ = 0, instanceVbo_ = 0;
   std::vector<DrawBatch> batches_;
   std::vector<float> instanceData_;
@@ -975,6 +1161,7 @@ class GlRendererImpl final : public GlRenderer {
   int blend_ = -1, cull_ = -1, depthWrite_ = -1;
   const Material* lastMaterial_ = nullptr;
   bool lastHadBlock_ = false;
+  bool shadowsOn_ = false, receiveOn_ = false;
 };
 
 }  // namespace

@@ -53,6 +53,13 @@ struct RenderSettings {
   float sunSize = 0.04f;
   float sunIntensity = 1;
 
+  // Sun shadows (when the sun's `shadows` is not None): how far from the camera they
+  // reach, the depth map's size in texels, and how far behind that stretch casters
+  // are still looked for (tall things outside the view that throw shadows into it).
+  float shadowDistance = 60;
+  int shadowMapSize = 1024;
+  float shadowCasterReach = 60;
+
   // The light that lights the scene; null picks the first enabled directional light.
   Light* sun = nullptr;
   // How much of the sky colour fog takes on when looking towards the sun (0 plain fog).

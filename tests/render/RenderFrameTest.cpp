@@ -367,8 +367,11 @@ TEST(RenderGles, SameSceneOnGlesMatchesDesktop) {
     camGo->SetTag("MainCamera");
     camGo->transform()->SetPosition({0, 1, -6});
     camGo->AddComponent<Camera>();
-    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({50, 30, 0});
+    auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    sun->shadows = LightShadows::Soft;
     CreatePrimitive(PrimitiveType::Cube, "Red", nullptr, Color::red())->transform()->SetPosition({0, 1, 0});
+    CreatePrimitive(PrimitiveType::Plane, "Ground", nullptr, Color::gray());
     auto* fx = GameObject::Create("Fx")->AddComponent<ParticleSystem>();
     fx->transform()->SetPosition({2, 1, 0});
     eng->RunFrames(3);
@@ -426,6 +429,52 @@ TEST_F(RenderFrame, MainTextureOffsetScrollsAndEmissionGlowsInTheDark) {
   mat->SetColor("_EmissionColor", Color(0, 0.8f, 0));
   f = Frame();
   EXPECT_NEAR(f->GetPixel(kW / 2, mid).g, 204, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderFrame, SunShadowsDarkenTheGroundUnderACaster) {
+  rs->settings().fog = false;
+  rs->settings().sunSize = 0;
+  auto* sunGo = GameObject::Find("Sun");
+  sunGo->transform()->SetEulerAngles({90, 0, 0});  // straight down
+  auto* sun = sunGo->GetComponent<Light>();
+  auto* ground = CreatePrimitive(PrimitiveType::Plane, "Ground", nullptr, Color(0.8f, 0.8f, 0.8f));
+  ground->transform()->SetPosition({0, 0, 0});
+  auto* box = CreatePrimitive(PrimitiveType::Cube, "Box", nullptr, Color::red());
+  box->transform()->SetPosition({0, 2, 0});
+  cam->transform()->SetPosition({0, 6, -6});
+  cam->transform()->LookAt(Vector3{0, 0, 0});
+  // The ground point straight under the box, and one well beside it.
+  auto groundAt = [&](const TexturePtr& f, Vector3 p) {
+    Vector3 sp = cam->WorldToScreenPoint(p);
+    auto c = f->GetPixel(static_cast<int>(sp.x), static_cast<int>(sp.y));
+    return (c.r + c.g + c.b) / 3.0f;
+  };
+  // The box hides (0, 0, 0) from this camera; its shadow reaches the visible ground in
+  // front of it when the box is wider than its height above the ground... so look at
+  // the near edge of the shadow: (0, 0, -0.4) is under the box and in view.
+  Vector3 under{0, 0, -0.45f}, beside{3, 0, -0.45f};
+  sun->shadows = LightShadows::None;
+  auto off = Frame();
+  float offUnder = groundAt(off, under), offBeside = groundAt(off, beside);
+  EXPECT_NEAR(offUnder, offBeside, 4) << "without shadows the ground is even";
+  sun->shadows = LightShadows::Soft;
+  auto on = Frame();
+  SaveTexturePng(*on, rtest::OutPath("render_shadow.png"));
+  EXPECT_LT(groundAt(on, under), groundAt(on, beside) - 40) << "shadow under the box";
+  EXPECT_NEAR(groundAt(on, beside), offBeside, 4) << "lit ground unchanged";
+  // A renderer that does not receive shadows stays lit.
+  ground->GetComponent<MeshRenderer>()->receiveShadows = false;
+  auto noReceive = Frame();
+  EXPECT_NEAR(groundAt(noReceive, under), offUnder, 4);
+  // And one that does not cast throws none.
+  ground->GetComponent<MeshRenderer>()->receiveShadows = true;
+  box->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
+  auto noCast = Frame();
+  EXPECT_NEAR(groundAt(noCast, under), offUnder, 4);
 }
 
 }  // namespace
