@@ -853,7 +853,21 @@ void World::GatherContacts() {
   for (CurPair& cp : curPairs_) {
     const bool trigger = cp.a->isTrigger || cp.b->isTrigger;
     Event e;
-    e.kind = prevPairs_.count(cp.key) ? EventKind::Stay : EventKind::Enter;
+    auto prev = prevPairs_.find(cp.key);
+    e.kind = prev != prevPairs_.end() ? EventKind::Stay : EventKind::Enter;
+    if (prev != prevPairs_.end() && prev->second.trigger != trigger) {
+      // A collider turned into a trigger (or back) while touching: the old kind of
+      // contact ends and the new one begins.
+      Event exit;
+      exit.kind = EventKind::Exit;
+      exit.trigger = prev->second.trigger;
+      exit.a = prev->second.a;
+      exit.b = prev->second.b;
+      exit.ra = prev->second.ra;
+      exit.rb = prev->second.rb;
+      events_.push_back(std::move(exit));
+      e.kind = EventKind::Enter;
+    }
     e.trigger = trigger;
     e.a = cp.a->col;
     e.b = cp.b->col;

@@ -326,5 +326,29 @@ TEST_F(Physics2DTest, KinematicMovePositionPushesDynamicBodies) {
   EXPECT_GT(ball->transform()->position().x, 2.9f);
 }
 
+// The saved dinosaur: on landing its circle becomes a trigger, so it sinks through the
+// floor; the collision ends and a trigger contact begins.
+class TurnTriggerOnLanding : public Behaviour {
+ public:
+  void OnCollisionEnter2D(const Collision2D&) override { GetComponent<CircleCollider2D>()->SetIsTrigger(true); }
+};
+
+TEST_F(Physics2DTest, TurningIntoATriggerWhileTouchingEndsTheCollisionAndStartsATrigger) {
+  StaticBox("_Floor", {0, -0.5f}, {20, 1});
+  GameObject* dino = Ball("Bubble", {0, 1});
+  dino->AddComponent<TurnTriggerOnLanding>();
+  dino->AddComponent<Log2D>(&events);
+  Steps(100);
+  EXPECT_EQ(Count("CollisionEnter", "Bubble"), 1);
+  EXPECT_EQ(Count("CollisionExit", "Bubble"), 1);
+  EXPECT_EQ(Count("TriggerEnter", "Bubble"), 1);
+  EXPECT_EQ(Count("TriggerExit", "Bubble"), 1);
+  std::vector<std::string> order;
+  for (auto& e : events)
+    if (e.kind != "CollisionStay" && e.kind != "TriggerStay") order.push_back(e.kind);
+  EXPECT_EQ(order, (std::vector<std::string>{"CollisionEnter", "CollisionExit", "TriggerEnter", "TriggerExit"}));
+  EXPECT_LT(dino->transform()->position().y, -2);
+}
+
 }  // namespace
 }  // namespace physics2dtest
