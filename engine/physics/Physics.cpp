@@ -88,6 +88,8 @@ std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int la
   return TheWorld().OverlapSphere(center, radius, layerMask, triggers);
 }
 
+void SyncTransforms() { TheWorld().SyncTransforms(); }
+
 void IgnoreLayerCollision(int layer1, int layer2, bool ignore) { TheWorld().IgnoreLayerCollision(layer1, layer2, ignore); }
 
 bool GetIgnoreLayerCollision(int layer1, int layer2) {

@@ -55,6 +55,10 @@ bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, R
 std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+// Brings every collider to where its Transform is now, for a query right after game
+// code moved things (the next fixed step does this anyway).
+void SyncTransforms();
+
 // The layer collision matrix: colliders on two ignored layers pass through each other
 // and report nothing. Symmetric; all pairs collide by default.
 void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);

@@ -650,7 +650,7 @@ void World::DetectChanges() {
   }
 }
 
-void World::SyncIn() {
+void World::SyncIn(bool consumeMoves) {
   for (auto& up : bodies_) {
     BodyRec& b = *up;
     if (!b.inWorld) continue;
@@ -666,8 +666,8 @@ void World::SyncIn() {
       t->hasChanged = false;
       teleported = true;
     }
-    b.movedThisStep = false;
-    if (b.hasMovePos || b.hasMoveRot) {
+    if (consumeMoves) b.movedThisStep = false;
+    if (consumeMoves && (b.hasMovePos || b.hasMoveRot)) {
       btTransform cur = BodyObjectWorld(b);
       btVector3 pos = b.hasMovePos ? ToBt(b.movePos) : cur.getOrigin();
       btQuaternion rot = b.hasMoveRot ? ToBt(b.moveRot) : cur.getRotation();
@@ -766,12 +766,18 @@ void World::Step(float dt) {
   ++stepCount_;
   DetectChanges();
   Flush();
-  SyncIn();
+  SyncIn(true);
   ApplyDrag(dt);
   world_->stepSimulation(dt, 0, dt);
   GatherContacts();
   SyncOut(dt);
   Deliver();
+}
+
+void World::SyncTransforms() {
+  DetectChanges();
+  Flush();
+  SyncIn(false);
 }
 
 bool World::HasListener(ColliderRec* c) {

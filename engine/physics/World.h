@@ -97,6 +97,8 @@ class World {
   void Step(float dt);
   // Builds what changed since the last step (new, removed, reshaped colliders).
   void Flush();
+  // Moves the world's objects to where their Transforms are now, without stepping.
+  void SyncTransforms();
 
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c);
@@ -188,7 +190,9 @@ class World {
   btTransform ObjectWorld(const Transform* t) const;
   btTransform BodyObjectWorld(const BodyRec& b) const;
   void DetectChanges();
-  void SyncIn();
+  // Takes moved Transforms into the world; with `consumeMoves` also the pending
+  // MovePosition/MoveRotation of this step.
+  void SyncIn(bool consumeMoves);
   void ApplyDrag(float dt);
   void GatherContacts();
   void SyncOut(float dt);

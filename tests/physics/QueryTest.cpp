@@ -100,6 +100,9 @@ TEST_F(QueryTest, RayNamesTheChildColliderOfACompoundBodyAndFollowsItsBone) {
   // Animation lifts the neck bone; after the next step the head is found up there.
   neck->transform()->SetLocalPosition({0, 1.5f, 0.5f});
   EXPECT_TRUE(Physics::Raycast({0, 1.5f, 10}, {0, 0, -1}, 800, ani)) << "queries see the pose of the last step";
+  Physics::SyncTransforms();
+  ASSERT_TRUE(Physics::Raycast({0, 2.5f, 10}, {0, 0, -1}, hit, 800, ani)) << "unless asked to catch up";
+  neck->transform()->SetLocalPosition({0, 1.5f, 0.5f});
   engine->Step();
   EXPECT_FALSE(Physics::Raycast({0, 1.5f, 10}, {0, 0, -1}, hit, 800, ani) && hit.collider->name() == "Head");
   ASSERT_TRUE(Physics::Raycast({0, 2.5f, 10}, {0, 0, -1}, hit, 800, ani));
@@ -108,6 +111,12 @@ TEST_F(QueryTest, RayNamesTheChildColliderOfACompoundBodyAndFollowsItsBone) {
   // The whole dinosaur moves: every part goes with it.
   dino->transform()->SetPosition({5, 0, 0});
   engine->Step();
+  GameObject* wall = Box("Wall", {0, 0, -20}, {1, 1, 1}, false);
+  engine->Step();
+  wall->transform()->SetPosition({0, 0, -30});
+  Physics::SyncTransforms();
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit, 800));
+  EXPECT_NEAR(hit.distance, 29.5f, 1e-3f) << "a moved static collider after SyncTransforms";
   ASSERT_TRUE(Physics::Raycast({5, 2.5f, 10}, {0, 0, -1}, hit, 800, ani));
   EXPECT_EQ(hit.collider->name(), "Head");
   ASSERT_TRUE(Physics::Raycast({5, 0.9f, 10}, {0, 0, -1}, hit, 800, ani));
