@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -640,6 +641,11 @@ void Animator::ApplyRootMotion(float dt) {
   float scale = t->lossyScale().x;
   deltaRotation_ = Quaternion::AngleAxis(rootYaw_, Vector3::up());
   deltaPosition_ = t->forward() * (rootForward_ * scale);
+  // Scripts that steer the body themselves read the deltas here (and switch
+  // applyRootMotion off so the motion is not applied twice).
+  const auto& comps = gameObject()->components();
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (auto* b = dynamic_cast<Behaviour*>(comps[i].get()); b && b->isActiveAndEnabled()) b->OnAnimatorMove();
   if (rootForward_ == 0 && rootYaw_ == 0) return;
   if (!applyRootMotion) return;
   if (rootMotionSink_) {

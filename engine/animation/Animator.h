@@ -126,7 +126,8 @@ class Animator final : public Component {
   void ClearVisibleOverride() { visibleOverride_ = false; }
   bool isVisible() const;
 
-  // Root motion of the last evaluation, in world space.
+  // Root motion of the last evaluation, in world space. Every frame, before it is
+  // applied, the behaviours of the object get OnAnimatorMove and may read it.
   const Vector3& deltaPosition() const { return deltaPosition_; }
   const Quaternion& deltaRotation() const { return deltaRotation_; }
   // Where root motion goes: a sink, when set, gets each frame's world deltas; else a

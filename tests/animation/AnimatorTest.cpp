@@ -392,6 +392,28 @@ TEST_F(AnimTest, RootMotionMovesTheTransformAtTheClipSpeed) {
   EXPECT_NEAR(Vector3::Distance(before, t->position()), 2.0f, 1e-3f);
 }
 
+// Steers the body itself from the animator's deltas, at half the clip's pace.
+class HalfPaceMover : public Behaviour {
+ public:
+  void OnAnimatorMove() override {
+    auto* a = GetComponent<Animator>();
+    transform()->SetPosition(transform()->position() + a->deltaPosition() * 0.5f);
+    ++calls;
+  }
+  int calls = 0;
+};
+
+TEST_F(AnimTest, OnAnimatorMoveLetsABehaviourApplyTheMotion) {
+  auto walk = MakeClip("T|Walk", 1, true);
+  walk->rootMotion.forwardSpeed = 2;
+  Animator* a = MakeAnimator(R"({"layers":[{"states":[{"name":"T|Walk","clip":"T|Walk"}]}]})", {walk});
+  a->applyRootMotion = false;
+  auto* mover = a->gameObject()->AddComponent<HalfPaceMover>();
+  Run(a, 1.0f);
+  EXPECT_EQ(mover->calls, 100);
+  EXPECT_NEAR(a->transform()->position().z, 1.0f, 1e-3f);
+}
+
 TEST_F(AnimTest, RootMotionGoesToTheSinkOrNowhere) {
   auto walk = MakeClip("T|Walk", 1, true);
   walk->rootMotion.forwardSpeed = 3;
