@@ -12,6 +12,14 @@ extern char** environ;
 namespace {
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// A refused link is outside text: keep it to one short, printable log line.
+std::string ForLog(const std::string& url) {
+  std::string out;
+  for (unsigned char c : url.substr(0, 200)) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+  if (url.size() > 200) out += "...";
+  return out;
+}
+
 bool SpawnOpener(const std::string& url) {
   // No shell: the link is one argv entry and cannot become a command.
   std::string program = "xdg-open";
@@ -46,7 +54,7 @@ AdLinkOpener::AdLinkOpener(engine::Engine& engine) : engine_(engine) {
 
 bool AdLinkOpener::Open(const std::string& url) {
   if (!IsAllowedAdLink(url)) {
-    engine::Log::Warning("Refused to open the ad link \"" + url + "\": only market://, https:// and http:// links are opened");
+    engine::Log::Warning("Refused to open the ad link \"" + ForLog(url) + "\": only market://, https:// and http:// links are opened");
     return false;
   }
   opened.push_back(url);
