@@ -222,6 +222,8 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   uint64_t version = 0;
   size_t vboBytes = 0, iboBytes = 0;
+  uint64_t checkedVersion = 0;
+  bool valid = false;
   std::weak_ptr<Mesh> source;
   bool used = false;
 };
@@ -1118,6 +1120,22 @@ class GlRendererImpl final : public GlRenderer {
   }
 
   GpuMesh* MeshFor(const MeshRenderer& r, const MeshPtr& mesh) {
+    GpuMesh& g = meshes_[mesh.get()];
+    if (g.source.lock() != mesh) {
+      // New, or the address now belongs to another mesh.
+      FreeMesh(g);
+      g.source = mesh;
+    }
+    // A mesh whose arrays do not fit together (an index past the end, a short normal
+    // array) would make the driver read past its buffers: it is not drawn, and said so
+    // once per change.
+    if (g.checkedVersion != mesh->version()) {
+      std::string error;
+      g.valid = mesh->Validate(&error);
+      g.checkedVersion = mesh->version();
+      if (!g.valid) Log::Error("Renderer: not drawing " + error);
+    }
+    if (!g.valid) return nullptr;
     if (r.HasActiveBlendShapes() && mesh->blendShapeCount() > 0) {
       BakedMesh& b = baked_[&r];
       b.used = true;
@@ -1133,12 +1151,7 @@ class GlRendererImpl final : public GlRenderer {
       }
       return &b.gpu;
     }
-    GpuMesh& g = meshes_[mesh.get()];
-    if (g.vao && g.source.lock() != mesh) FreeMesh(g);
-    if (!g.vao || g.version != mesh->version()) {
-      g.source = mesh;
-      UploadMesh(g, *mesh, nullptr, nullptr);
-    }
+    if (!g.vao || g.version != mesh->version()) UploadMesh(g, *mesh, nullptr, nullptr);
     return &g;
   }
 

@@ -321,7 +321,7 @@ void RenderSystem::CaptureFrame(std::function<void(TexturePtr)> done) {
 
 
 bool SaveTexturePng(const Texture2D& texture, const std::string& path, std::string* error) {
-  Image img;
+  PixelImage img;
   img.width = texture.width();
   img.height = texture.height();
   img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);

@@ -478,3 +478,36 @@ TEST_F(RenderFrame, SunShadowsDarkenTheGroundUnderACaster) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderFrame, BrokenMeshIsSkippedWithAnErrorAndTheFrameGoesOn) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto bad = Mesh::CreateQuad(4, 4);
+  bad->indices.push_back(0);
+  bad->indices.push_back(1);
+  bad->indices.push_back(99999);  // past the end of the vertices
+  bad->MarkModified();
+  auto* go = GameObject::Create("Broken");
+  go->transform()->SetPosition({0, 1, 0});
+  go->AddComponent<MeshFilter>(bad);
+  go->AddComponent<MeshRenderer>(Material::Create("B", Color::white()))->sharedMaterial()->lit = false;
+  auto* good = CreatePrimitive(PrimitiveType::Cube, "Good", nullptr, Color::red());
+  good->transform()->SetPosition({2, 1, 0});
+  auto f = Frame();
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(eng->log().Contains("index 99999 out of range", LogLevel::Error));
+  EXPECT_EQ(f->GetPixel(kW / 2, kH / 2).r, 0) << "the broken quad is not drawn";
+  Vector3 sp = cam->WorldToScreenPoint({2, 1, 0});
+  EXPECT_GT(f->GetPixel(static_cast<int>(sp.x), static_cast<int>(sp.y)).r, 90) << "others still are";
+  // Said once, not every frame; fixed meshes draw again.
+  eng->Step();
+  EXPECT_EQ(eng->log().Count("index 99999 out of range"), 1);
+  bad->indices.resize(bad->indices.size() - 3);
+  bad->MarkModified();
+  f = Frame();
+  EXPECT_GT(f->GetPixel(kW / 2, kH / 2).r, 200);
+}
+
+}  // namespace
