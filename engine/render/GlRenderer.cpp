@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -419,6 +420,11 @@ class GlRendererImpl final : public GlRenderer {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
     glBindVertexArray(0);
 
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
+    GLint maxRb = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRb);
+    maxTarget_ = std::min(maxRb > 0 ? maxRb : 4096, 8192);
+    if (maxTexture_ <= 0) maxTexture_ = 2048;
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -653,6 +659,11 @@ class GlRendererImpl final : public GlRenderer {
 
   TexturePtr RenderCameraOffscreen(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs,
                                    int w, int h, TexturePtr reuse) override {
+    if (w <= 0 || h <= 0 || w > maxTarget_ || h > maxTarget_) {
+      Log::Error("Renderer: a " + std::to_string(w) + "x" + std::to_string(h) + " render target is out of range (1.." +
+                 std::to_string(maxTarget_) + ")");
+      return nullptr;
+    }
     Target& t = TargetFor(w, h);
     FrameStats ignored;
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -1080,6 +1091,14 @@ class GlRendererImpl final : public GlRenderer {
       glBindTexture(GL_TEXTURE_2D, white_);
       return;
     }
+    if (tex->width() > maxTexture_ || tex->height() > maxTexture_) {
+      if (tooLarge_.insert(tex.get()).second)
+        Log::Error("Renderer: texture '" + tex->name + "' (" + std::to_string(tex->width()) + "x" +
+                   std::to_string(tex->height()) + ") is larger than the GPU takes (" + std::to_string(maxTexture_) +
+                   "); drawn white");
+      glBindTexture(GL_TEXTURE_2D, white_);
+      return;
+    }
     GpuTexture& g = textures_[tex.get()];
     if (g.id && g.source.lock() != tex) {
       // The address now belongs to another picture.
@@ -1162,6 +1181,8 @@ class GlRendererImpl final : public GlRenderer {
   std::vector<const MeshRenderer*> casters_;
   GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, white_ = 0, instanceVbo_ = 0;
   std::vector<DrawBatch> batches_;
+  GLint maxTexture_ = 2048, maxTarget_ = 4096;
+  std::unordered_set<const Texture2D*> tooLarge_;
   std::vector<float> instanceData_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture2D*, GpuTexture> textures_;

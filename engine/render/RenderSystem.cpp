@@ -254,6 +254,17 @@ void RenderSystem::DrawFrame() {
       auto items = BuildDrawList(*c);
       ++stats_.cameras;
       if (toTexture) {
+        const RenderTexture* rt = c->targetTexture.get();
+        bool sane = rt->width() > 0 && rt->height() > 0 && rt->width() <= 8192 && rt->height() <= 8192;
+        if (!sane) {
+          // Said once per target, not every frame.
+          if (std::find(badTargets_.begin(), badTargets_.end(), rt) == badTargets_.end()) {
+            badTargets_.push_back(rt);
+            Log::Error("Renderer: camera '" + c->gameObject()->name() + "' has a " + std::to_string(rt->width()) + "x" +
+                       std::to_string(rt->height()) + " target texture; not rendered");
+          }
+          continue;
+        }
         c->targetTexture->texture = gl_->RenderCameraOffscreen(*c, items, *this, c->targetTexture->width(),
                                                                 c->targetTexture->height(), c->targetTexture->texture);
       } else {
@@ -294,7 +305,12 @@ TexturePtr RenderSystem::ReadPixels() {
 }
 
 TexturePtr RenderSystem::RenderCameraToTexture(Camera& camera, int width, int height) {
-  if (!gl_ || !context_ || width <= 0 || height <= 0 || !context_->MakeCurrent()) return nullptr;
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    Log::Error("Renderer: a photograph of " + std::to_string(width) + "x" + std::to_string(height) +
+               " pixels is out of range (1..8192)");
+    return nullptr;
+  }
+  if (!gl_ || !context_ || !context_->MakeCurrent()) return nullptr;
   auto saved = camera.targetTexture;
   camera.targetTexture = RenderTexture::Create(width, height);
   auto items = BuildDrawList(camera);

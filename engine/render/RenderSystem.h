@@ -136,6 +136,7 @@ class RenderSystem final : public EngineSystem {
   FrameStats stats_;
   bool frameDrawn_ = false;
   uint64_t registryVersion_ = 0;
+  std::vector<const RenderTexture*> badTargets_;
 };
 
 // Writes a texture (bottom row first) as a PNG file; false with the reason in `error`.

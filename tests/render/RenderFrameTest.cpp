@@ -281,6 +281,13 @@ TEST_F(RenderFrame, RenderTextureAndCameraPhotograph) {
   ASSERT_TRUE(mc->targetTexture->texture);
   EXPECT_GT(mc->targetTexture->texture->GetPixel(16, 16).r, 90) << "the cube seen from above";
   EXPECT_GT(mc->targetTexture->texture->GetPixel(1, 1).b, 200) << "background";
+
+  // Absurd sizes are refused with one error, not a huge allocation.
+  EXPECT_EQ(rs->RenderCameraToTexture(*cam, 100000, 100000), nullptr);
+  EXPECT_TRUE(eng->log().Contains("out of range", LogLevel::Error));
+  mc->targetTexture = RenderTexture::Create(0, 50000);
+  eng->RunFrames(3);
+  EXPECT_EQ(eng->log().Count("target texture; not rendered"), 1);
 }
 
 TEST_F(RenderFrame, ScreenshotIsWrittenAsPngTopRowFirst) {
