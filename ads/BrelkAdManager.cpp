@@ -31,7 +31,7 @@ PngCodec AdCodec() {
   return PngCodec(s);
 }
 
-TexturePtr ToTexture(const Image& image) {
+TexturePtr ToTexture(const PixelImage& image) {
   auto tex = std::make_shared<Texture2D>(image.width, image.height);
   std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
   // Images run top row first, textures bottom row first.
@@ -45,8 +45,8 @@ TexturePtr ToTexture(const Image& image) {
   return tex;
 }
 
-Image ToImage(const Texture2D& tex) {
-  Image image;
+PixelImage ToImage(const Texture2D& tex) {
+  PixelImage image;
   image.width = tex.width();
   image.height = tex.height();
   image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);

@@ -70,8 +70,8 @@ void BM_PrefsSaveHistoryOf100Steps(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSaveHistoryOf100Steps)->Unit(benchmark::kMillisecond);
 
-engine::Image Poster(int width, int height) {
-  engine::Image image;
+engine::PixelImage Poster(int width, int height) {
+  engine::PixelImage image;
   image.width = width;
   image.height = height;
   image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
@@ -88,7 +88,7 @@ engine::Image Poster(int width, int height) {
 
 // A full-screen house-ad picture, as cached after each download.
 void BM_PngEncodeAdPicture(benchmark::State& state) {
-  const engine::Image image = Poster(480, 800);
+  const engine::PixelImage image = Poster(480, 800);
   const engine::PngCodec codec;
   for (auto _ : state) benchmark::DoNotOptimize(codec.Encode(image));
 }

@@ -1,15 +1,15 @@
-#include "engine/platform/Image.h"
+#include "engine/platform/PixelImage.h"
 
 #include <algorithm>
 
 namespace engine {
 
-bool Image::IsValid() const {
+bool PixelImage::IsValid() const {
     return width > 0 && height > 0 &&
            rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
-void FlipVertically(Image& image) {
+void FlipVertically(PixelImage& image) {
     if (!image.IsValid()) {
         return;
     }
@@ -23,7 +23,7 @@ void FlipVertically(Image& image) {
     }
 }
 
-void FlipHorizontally(Image& image) {
+void FlipHorizontally(PixelImage& image) {
     if (!image.IsValid()) {
         return;
     }

@@ -8,7 +8,7 @@ namespace engine {
 
 /// An 8-bit RGBA picture in memory: `rgba` holds width * height * 4 bytes, row by row
 /// from the top row down, each pixel as r, g, b, a.
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
@@ -20,8 +20,8 @@ struct Image {
 
 /// Swaps the rows top for bottom (for pictures read back from a bottom-up framebuffer).
 /// Does nothing to an invalid image.
-void FlipVertically(Image& image);
+void FlipVertically(PixelImage& image);
 /// Mirrors every row left for right. Does nothing to an invalid image.
-void FlipHorizontally(Image& image);
+void FlipHorizontally(PixelImage& image);
 
 }  // namespace engine

@@ -55,7 +55,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ClaimedSize(std::span<const
 
 PngCodec::PngCodec(PngCodecSettings settings) : settings_(settings) {}
 
-std::optional<Image> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::string* error) const {
+std::optional<PixelImage> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::string* error) const {
     CtxPtr ctx(spng_ctx_new(0));
     if (!ctx) {
         SetError(error, "PNG decoder could not be created");
@@ -100,7 +100,7 @@ std::optional<Image> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::
         SetError(error, std::string("not a readable PNG: ") + (rc ? spng_strerror(rc) : "unexpected size"));
         return std::nullopt;
     }
-    Image image;
+    PixelImage image;
     image.width = static_cast<int>(w);
     image.height = static_cast<int>(h);
     image.rgba.resize(size);
@@ -117,7 +117,7 @@ std::optional<Image> PngCodec::Decode(std::span<const std::uint8_t> bytes, std::
     return image;
 }
 
-std::optional<Image> PngCodec::DecodeFile(const std::string& path, std::string* error) const {
+std::optional<PixelImage> PngCodec::DecodeFile(const std::string& path, std::string* error) const {
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(path, ec);
     if (ec) {
@@ -147,7 +147,7 @@ std::optional<Image> PngCodec::DecodeFile(const std::string& path, std::string* 
     return image;
 }
 
-std::optional<std::vector<std::uint8_t>> PngCodec::Encode(const Image& image, std::string* error) const {
+std::optional<std::vector<std::uint8_t>> PngCodec::Encode(const PixelImage& image, std::string* error) const {
     if (!image.IsValid()) {
         SetError(error, "cannot encode an image of " + Dimensions(image.width, image.height) +
                             " pixels with " + std::to_string(image.rgba.size()) + " bytes");
@@ -188,7 +188,7 @@ std::optional<std::vector<std::uint8_t>> PngCodec::Encode(const Image& image, st
     return bytes;
 }
 
-bool PngCodec::EncodeFile(const Image& image, const std::string& path, std::string* error) const {
+bool PngCodec::EncodeFile(const PixelImage& image, const std::string& path, std::string* error) const {
     auto bytes = Encode(image, error);
     if (!bytes) {
         return false;

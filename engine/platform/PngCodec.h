@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Image.h"
+#include "engine/platform/PixelImage.h"
 
 namespace engine {
 
@@ -33,14 +33,14 @@ class PngCodec {
 public:
     explicit PngCodec(PngCodecSettings settings = {});
 
-    std::optional<Image> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr) const;
-    std::optional<Image> DecodeFile(const std::string& path, std::string* error = nullptr) const;
+    std::optional<PixelImage> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr) const;
+    std::optional<PixelImage> DecodeFile(const std::string& path, std::string* error = nullptr) const;
 
     /// Fails for an image that is not IsValid().
-    std::optional<std::vector<std::uint8_t>> Encode(const Image& image, std::string* error = nullptr) const;
+    std::optional<std::vector<std::uint8_t>> Encode(const PixelImage& image, std::string* error = nullptr) const;
     /// Writes through a temporary file beside `path` that is renamed over it, so a reader
     /// never sees half a file.
-    bool EncodeFile(const Image& image, const std::string& path, std::string* error = nullptr) const;
+    bool EncodeFile(const PixelImage& image, const std::string& path, std::string* error = nullptr) const;
 
     const PngCodecSettings& Settings() const { return settings_; }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Image.h"
+#include "engine/platform/PixelImage.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ struct ShareRequest {
   /// Title of the chooser the player picks a target from.
   std::string chooserTitle;
   /// A picture to share along with the text (a screenshot); shared by value.
-  std::optional<Image> picture;
+  std::optional<PixelImage> picture;
 };
 
 /// Receives share requests on the main thread. Sharing never reports back: the game

@@ -1,10 +1,10 @@
 #include "tests/ads/TinyAdServer.h"
 
-#include "engine/platform/Image.h"
+#include "engine/platform/PixelImage.h"
 #include "engine/platform/PngCodec.h"
 
 std::string PngBytes(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  engine::Image img;
+  engine::PixelImage img;
   img.width = w;
   img.height = h;
   img.rgba.resize(static_cast<size_t>(w) * h * 4);

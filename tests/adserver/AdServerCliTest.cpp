@@ -60,7 +60,7 @@ std::vector<std::vector<std::string>> ListedAds(const std::string& db) {
 }
 
 std::string PngFile(const TempDir& dir, const std::string& name, int width, int height) {
-    engine::Image image;
+    engine::PixelImage image;
     image.width = width;
     image.height = height;
     image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0x7f);

@@ -36,7 +36,7 @@ using engine::Json;
 const std::set<std::string> kAdFields = {"id",        "title",          "app_name", "ad_type",    "icon_url",
                                          "image_url", "image_half_url", "link_url", "description"};
 
-std::optional<engine::Image> DecodePng(const std::string& bytes) {
+std::optional<engine::PixelImage> DecodePng(const std::string& bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     return engine::PngCodec().Decode(std::span<const std::uint8_t>(data, bytes.size()));
 }

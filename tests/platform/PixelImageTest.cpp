@@ -1,17 +1,17 @@
-#include "engine/platform/Image.h"
+#include "engine/platform/PixelImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-using engine::Image;
+using engine::PixelImage;
 
 namespace {
 
 // Pixel (x, y) carries x in red and y in green, so any flip can be checked by rule.
-Image Coordinates(int width, int height) {
-    Image image{width, height, {}};
+PixelImage Coordinates(int width, int height) {
+    PixelImage image{width, height, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 9});
@@ -20,7 +20,7 @@ Image Coordinates(int width, int height) {
     return image;
 }
 
-std::vector<std::uint8_t> At(const Image& image, int x, int y) {
+std::vector<std::uint8_t> At(const PixelImage& image, int x, int y) {
     const auto* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
@@ -28,9 +28,9 @@ std::vector<std::uint8_t> At(const Image& image, int x, int y) {
 TEST(ImageTest, FlipsMoveEveryPixelToItsMirrorPlace) {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {4, 5}, {7, 1}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        Image vertical = Coordinates(w, h);
+        PixelImage vertical = Coordinates(w, h);
         engine::FlipVertically(vertical);
-        Image horizontal = Coordinates(w, h);
+        PixelImage horizontal = Coordinates(w, h);
         engine::FlipHorizontally(horizontal);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -45,8 +45,8 @@ TEST(ImageTest, FlipsMoveEveryPixelToItsMirrorPlace) {
 
 TEST(ImageTest, ValidityAndFlipsOfInvalidImages) {
     EXPECT_TRUE(Coordinates(2, 3).IsValid());
-    EXPECT_FALSE(Image{}.IsValid());
-    Image shortData = Coordinates(2, 3);
+    EXPECT_FALSE(PixelImage{}.IsValid());
+    PixelImage shortData = Coordinates(2, 3);
     shortData.rgba.resize(shortData.rgba.size() - 1);
     EXPECT_FALSE(shortData.IsValid());
     const auto before = shortData.rgba;

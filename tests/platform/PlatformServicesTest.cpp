@@ -161,7 +161,7 @@ TEST(PlatformServicesTest, SharesAreRecordedWithTheirPicture) {
   request.subject = "Share to Friends";
   request.text = "a cool talking game";
   request.chooserTitle = "Share via...";
-  request.picture = Image{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 9)};
+  request.picture = PixelImage{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 9)};
   Application::Share(request);
   Application::Share({"Plain", "only text", "Share via...", std::nullopt});
 

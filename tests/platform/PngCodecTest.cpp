@@ -15,7 +15,7 @@
 
 #include "tests/platform/TempDir.h"
 
-using engine::Image;
+using engine::PixelImage;
 using engine::PngCodec;
 using engine::PngCodecSettings;
 
@@ -25,8 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Every pixel differs from its neighbours in each channel, so a swapped channel, row
 // or column shows.
-Image Pattern(int width, int height) {
-    Image image;
+PixelImage Pattern(int width, int height) {
+    PixelImage image;
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
@@ -88,7 +88,7 @@ TEST(PngCodecTest, EncodedImagesDecodeToTheSamePixelsHereAndInAnotherDecoder) {
     const PngCodec codec;
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {37, 23}, {256, 3}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const Image original = Pattern(w, h);
+        const PixelImage original = Pattern(w, h);
         std::string error;
         const auto png = codec.Encode(original, &error);
         ASSERT_TRUE(png) << error;
@@ -218,12 +218,12 @@ TEST(PngCodecTest, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
 }
 
 TEST(PngCodecTest, InvalidImagesAreNotEncoded) {
-    Image wrongSize = Pattern(4, 4);
+    PixelImage wrongSize = Pattern(4, 4);
     wrongSize.rgba.pop_back();
-    Image empty;
-    Image negative{-2, 3, {}};
+    PixelImage empty;
+    PixelImage negative{-2, 3, {}};
     const PngCodec codec;
-    for (const Image* image : {&wrongSize, &empty, &negative}) {
+    for (const PixelImage* image : {&wrongSize, &empty, &negative}) {
         std::string error;
         EXPECT_FALSE(codec.Encode(*image, &error));
         EXPECT_FALSE(error.empty());
@@ -234,7 +234,7 @@ TEST(PngCodecTest, FilesRoundTripAndFailuresLeaveNothingBehind) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const PngCodec codec;
-    const Image original = Pattern(20, 10);
+    const PixelImage original = Pattern(20, 10);
     const std::string path = dir.File("shot.png");
     std::string error;
     ASSERT_TRUE(codec.EncodeFile(original, path, &error)) << error;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/platform/Image.h"
+#include "engine/platform/PixelImage.h"
 #include "engine/platform/PngCodec.h"
 
 namespace adserver {
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    engine::Image image_;
+    engine::PixelImage image_;
 };
 
 enum class Shape { Circle, Triangle, Diamond, Star, Ring };
