@@ -1,0 +1,14 @@
+#pragma once
+// Dresses a dinosaur model in the worn skin when its scene starts.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class SkinnedMeshRenderer;
+}
+
+class DressControl : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SkinnedMeshRenderer> SkinRender;
+  void Start() override;
+};

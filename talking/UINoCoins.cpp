@@ -1,0 +1,73 @@
+#include "talking/UINoCoins.h"
+
+#include "ads/AdReports.h"
+#include "ads/MobileAdsManager.h"
+#include "app/PlayerPrefsKey.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kDescription = "NoCoins Ads";
+}
+
+UINoCoins::UINoCoins() {
+  Expose("WatchAds", &UINoCoins::WatchAds);
+  Expose("RewardAdsCall", &UINoCoins::RewardAdsCall);
+  Expose("Close", &UINoCoins::Close);
+}
+
+void UINoCoins::WatchAds() {
+  const int draw = Random::Range(0, 2);
+  MobileAdsManager* ads = MobileAdsManager::Instance.get();
+  if (!ads) return;
+  if (draw == 0 && ads->IsRewardedVideoReady()) {
+    ShowSecondNetworkVideo();
+    return;
+  }
+  if (ads->IsRewardedAdReady()) {
+    TrackAdReport(AdAction::Show, AdEventType::RewardedVideo, MobileAdsManager::AdNetworkName, kDescription);
+    ads->RewardAdClosed.Add(this, &UINoCoins::RewardAdsCall);
+    ads->ShowRewardedAd();
+  } else if (ads->IsRewardedVideoReady()) {
+    ShowSecondNetworkVideo();
+  }
+}
+
+void UINoCoins::ShowSecondNetworkVideo() {
+  TrackAdReport(AdAction::Show, AdEventType::RewardedVideo, MobileAdsManager::KorvaNetworkName, kDescription);
+  VideoAdNetwork::Show(MobileAdsManager::RewardedVideoPlacement, this);
+}
+
+void UINoCoins::RewardAdsCall() {
+  MobileAdsManager* ads = MobileAdsManager::Instance.get();
+  if (!ads) return;
+  ads->RewardAdClosed.Remove(this, &UINoCoins::RewardAdsCall);
+  if (ads->IsRewardFinished) PlayerPrefsKey::AddGameCoins(kRewardCoins);
+}
+
+void UINoCoins::Close() { gameObject()->SetActive(false); }
+
+void UINoCoins::OnVideoShowFailure(const std::string& placementId, VideoAdsShowError error,
+                                   const std::string& message) {
+  Log::Error("Video show failed: " + std::string(ToString(error)) + " - " + message);
+  if (MobileAdsManager::Instance) MobileAdsManager::Instance->ReloadKorvaAds(placementId);
+}
+
+void UINoCoins::OnVideoShowStart(const std::string& placementId) { Log::Info("Video show started: " + placementId); }
+
+void UINoCoins::OnVideoShowClick(const std::string& placementId) {
+  Log::Info("Video clicked: " + placementId);
+  TrackAdReport(AdAction::Clicked, AdEventType::RewardedVideo, MobileAdsManager::KorvaNetworkName, kDescription);
+}
+
+void UINoCoins::OnVideoShowComplete(const std::string& placementId, VideoAdsShowCompletionState state) {
+  if (MobileAdsManager::Instance) MobileAdsManager::Instance->ReloadKorvaAds(placementId);
+  if (state == VideoAdsShowCompletionState::Completed) {
+    PlayerPrefsKey::AddGameCoins(kRewardCoins);
+  } else {
+    Log::Info("Video " + placementId + " ended without a reward: " + ToString(state));
+  }
+}

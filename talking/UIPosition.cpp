@@ -1,0 +1,42 @@
+#include "talking/UIPosition.h"
+
+#include "app/PlayerPrefsKey.h"
+#include "engine/core/Application.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace engine;
+
+void UIPosition::Start() { SetUGUI(); }
+
+void UIPosition::Update() {
+  if (IsUpdate) {
+    SetUGUI();
+    return;
+  }
+  // Placed at start; one frame later it has nothing more to do.
+  if (placedOnce_) SetEnabled(false);
+  placedOnce_ = true;
+}
+
+void UIPosition::SetUGUI() {
+  if (!ContainerUGUI) return;
+  const float screenW = static_cast<float>(Screen::width());
+  const float screenH = static_cast<float>(Screen::height());
+  if (screenW <= 0 || screenH <= 0 || LandscapeRect.y <= 0) return;
+  const float w = screenW / (screenH / LandscapeRect.y);
+  const RectTransform& c = *ContainerUGUI;
+
+  float horizontal = 0;
+  if (c.anchorMin.x == 0) horizontal = Offset.x - w / 2;
+  else if (c.anchorMin.x == 0.5f) horizontal = Offset.x;
+  else if (c.anchorMin.x == 1) horizontal = w / 2 + Offset.x;
+
+  float vertical = 0;
+  if (c.anchorMin.y == 0 && c.anchorMax.y == 0) vertical = Offset.y - LandscapeRect.y / 2;
+  else if ((c.anchorMin.y == 0 && c.anchorMax.y == 1) || c.anchorMin.y == 0.5f) vertical = Offset.y;
+  else if (c.anchorMin.y == 1) vertical = LandscapeRect.y / 2 + Offset.y;
+
+  const float x = w * (screenW - PlayerPrefsKey::SafeArea.width) / screenW + horizontal;
+  SetVec = Vector3{x, vertical, Offset.z};
+  ContainerUGUI->SetLocalPosition(SetVec);
+}
