@@ -226,7 +226,11 @@ void RenderSystem::ApplyVisibility() {
 
 void RenderSystem::OnRender() {
   frameDrawn_ = false;
-  if (!gl_ || !context_) {
+  bool wanted = !drawOnDemand_ || !screenshotPaths_.empty() || !frameCallbacks_.empty();
+  if (!wanted)
+    for (Camera* c : cameras_)
+      if (c->targetTexture && c->isActiveAndEnabled()) wanted = true;
+  if (!gl_ || !context_ || !wanted) {
     UpdateVisibility();
     return;
   }

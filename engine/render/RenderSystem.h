@@ -72,6 +72,12 @@ class RenderSystem final : public EngineSystem {
   // logged reason) when none can be made.
   bool EnableOffscreen(int width, int height);
 
+  // Headless runs that only want a picture now and then: when on, the GPU draws only
+  // the frames a capture was asked for (and those of cameras with a target texture);
+  // the other frames run the visibility pass alone. Off by default.
+  void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+  bool drawOnDemand() const { return drawOnDemand_; }
+
   // Overlay producers (the UI system, the ad stand-ins). Not owned; remove before the
   // producer dies.
   void AddOverlayProducer(OverlayProducer* producer);
@@ -136,6 +142,7 @@ class RenderSystem final : public EngineSystem {
   FrameStats stats_;
   bool frameDrawn_ = false;
   uint64_t registryVersion_ = 0;
+  bool drawOnDemand_ = false;
   std::vector<const RenderTexture*> badTargets_;
 };
 

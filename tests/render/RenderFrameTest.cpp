@@ -311,6 +311,16 @@ TEST_F(RenderFrame, ScreenshotIsWrittenAsPngTopRowFirst) {
   EXPECT_EQ(back->GetPixel(5, kH - 5).r, 255);
   EXPECT_EQ(back->GetPixel(5, 5).r, 0);
   EXPECT_EQ(back->GetPixel(5, 5).a, 255);
+  // Drawing on demand: frames without a capture are not drawn, a capture still is.
+  rs->SetDrawOnDemand(true);
+  eng->Step();
+  EXPECT_FALSE(rs->stats().drewToGpu);
+  std::filesystem::remove(path);
+  rs->CaptureScreenshot(path);
+  eng->Step();
+  EXPECT_TRUE(rs->stats().drewToGpu);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  rs->SetDrawOnDemand(false);
   // A failing path is logged, not fatal.
   rs->CaptureScreenshot("/nonexistent-dir/x/shot.png");
   eng->Step();
