@@ -37,7 +37,9 @@ class Texture2D {
   void Apply() { ++version_; }
   uint64_t version() const { return version_; }
 
-  // Renderer-side handle (GL texture name); 0 until uploaded. Owned by the renderer.
+  // Kept for code that wants to mark a picture; the renderer does not use them: it keeps
+  // its own table per GL context (a texture may be drawn by more than one engine, each
+  // with its own context), keyed by the texture and re-uploaded when `version` moves.
   mutable uint32_t gpuHandle = 0;
   mutable uint64_t gpuVersion = 0;
 
