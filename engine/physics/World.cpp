@@ -106,6 +106,7 @@ void World::AddCollider(Collider* c) {
   auto rec = std::make_unique<ColliderRec>();
   rec->world = this;
   rec->col = c;
+  rec->t = c->transform();
   rec->index = colliders_.size();
   c->rec_ = rec.get();
   colliders_.push_back(std::move(rec));
@@ -139,6 +140,7 @@ void World::AddBody(Rigidbody* rb) {
   if (rb->rec_) return;
   auto rec = std::make_unique<BodyRec>();
   rec->rb = rb;
+  rec->t = rb->transform();
   rec->index = bodies_.size();
   rb->rec_ = rec.get();
   bodies_.push_back(std::move(rec));
@@ -219,8 +221,9 @@ btTransform World::ObjectWorld(const Transform* t) const {
 }
 
 btTransform World::BodyObjectWorld(const BodyRec& b) const {
-  btTransform w = b.body->getWorldTransform();
-  return w * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
+  const btTransform& w = b.body->getWorldTransform();
+  if (b.com == Vector3::zero()) return w;
+  return btTransform(w.getBasis(), w.getOrigin() - w.getBasis() * ToBt(b.com));
 }
 
 void World::BuildShape(ColliderRec& c) {
@@ -635,7 +638,7 @@ int World::activeBodyCount() const {
 void World::DetectChanges() {
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    Transform* t = c.col->transform();
+    Transform* t = c.t;
     if (t->parent() != c.parentSeen) {
       c.ownerDirty = true;
       structureDirty_ = true;
@@ -655,7 +658,7 @@ void World::SyncIn(bool consumeMoves) {
     BodyRec& b = *up;
     if (!b.inWorld) continue;
     btRigidBody* body = b.body.get();
-    Transform* t = b.rb->transform();
+    Transform* t = b.t;
     const btTransform comShift(btQuaternion::getIdentity(), ToBt(b.com));
     bool teleported = false;
     if (t->hasChanged) {
@@ -682,7 +685,6 @@ void World::SyncIn(bool consumeMoves) {
       b.movedThisStep = true;
       teleported = true;
     }
-    btTransform objW = BodyObjectWorld(b);
     btTransform objInv;
     bool haveInv = false;
     bool childMoved = false;
@@ -691,7 +693,7 @@ void World::SyncIn(bool consumeMoves) {
       int layer = s->col->gameObject()->layer() & 31;
       bits |= 1u << layer;
       mask |= layerMatrix_[layer];
-      Transform* ct = s->col->transform();
+      Transform* ct = s->t;
       if (ct == t || !ct->hasChanged) continue;
       ct->hasChanged = false;
       if (!haveInv) {
@@ -715,7 +717,7 @@ void World::SyncIn(bool consumeMoves) {
     }
     bool triggerMoved = false;
     for (ColliderRec* tr : b.triggers) {
-      Transform* ct = tr->col->transform();
+      Transform* ct = tr->t;
       if (ct == t || !ct->hasChanged) continue;
       ct->hasChanged = false;
       if (!haveInv) {
@@ -725,8 +727,10 @@ void World::SyncIn(bool consumeMoves) {
       tr->localToBody = objInv * ObjectWorld(ct);
       triggerMoved = true;
     }
-    if (teleported || triggerMoved)
+    if ((teleported || triggerMoved) && !b.triggers.empty()) {
+      const btTransform objW = BodyObjectWorld(b);
       for (ColliderRec* tr : b.triggers) PlaceAttachedTrigger(*tr, objW);
+    }
     for (ColliderRec* tr : b.triggers)
       if (tr->object) tr->object->forceActivationState(body->isActive() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     b.prePos = body->getWorldTransform().getOrigin();
@@ -737,9 +741,9 @@ void World::SyncIn(bool consumeMoves) {
   }
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    if (c.owner || !c.object || !c.col->transform()->hasChanged) continue;
-    c.col->transform()->hasChanged = false;
-    btTransform w = ObjectWorld(c.col->transform()) * c.shapeOffset;
+    if (c.owner || !c.object || !c.t->hasChanged) continue;
+    c.t->hasChanged = false;
+    btTransform w = ObjectWorld(c.t) * c.shapeOffset;
     c.object->setWorldTransform(w);
     c.object->setInterpolationWorldTransform(w);
     if (c.inWorld) world_->updateSingleAabb(c.object.get());
@@ -961,9 +965,11 @@ void World::SyncOut(float dt) {
       float lim = rb->maxAngularVelocity_;
       if (av.length2() > lim * lim) body->setAngularVelocity(av * (lim / av.length()));
     }
-    btTransform objW = BodyObjectWorld(b);
-    Transform* t = rb->transform();
-    t->SetPositionAndRotation(FromBt(objW.getOrigin()), FromBt(objW.getRotation()));
+    const btTransform objW = BodyObjectWorld(b);
+    Transform* t = b.t;
+    btQuaternion q;
+    objW.getBasis().getRotation(q);
+    t->SetPositionAndRotation(FromBt(objW.getOrigin()), FromBt(q));
     t->hasChanged = false;
     for (ColliderRec* tr : b.triggers) PlaceAttachedTrigger(*tr, objW);
   }

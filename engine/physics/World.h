@@ -42,6 +42,7 @@ class World;
 struct ColliderRec {
   World* world = nullptr;
   Collider* col = nullptr;
+  Transform* t = nullptr;  // the collider's own, fixed for its lifetime
   size_t index = 0;  // in World::colliders_
   BodyRec* owner = nullptr;
   Transform* parentSeen = nullptr;
@@ -65,6 +66,7 @@ struct ColliderRec {
 
 struct BodyRec {
   Rigidbody* rb = nullptr;
+  Transform* t = nullptr;
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
