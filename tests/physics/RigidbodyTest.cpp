@@ -296,5 +296,27 @@ TEST_F(PhysicsTest, RewritingUnchangedSettingsEveryFrameLetsABodySleep) {
   EXPECT_TRUE(go->GetComponent<Rigidbody>()->IsSleeping());
 }
 
+TEST_F(PhysicsTest, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
+  struct Case {
+    CollisionDetectionMode mode;
+    bool passes;
+  };
+  const Case cases[] = {{CollisionDetectionMode::Discrete, true}, {CollisionDetectionMode::Continuous, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    GameObject* wall = Box("Wall", {0, 0, 5}, {4, 4, 0.1f}, false);
+    GameObject* pellet = Sphere("Pellet", {0, 0, 0}, 0.1f, true);
+    auto* rb = pellet->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetCollisionDetectionMode(c.mode);
+    rb->SetVelocity({0, 0, 150});  // 3 m a step
+    Steps(10);
+    EXPECT_EQ(pellet->transform()->position().z > 5, c.passes);
+    engine::Destroy(wall);
+    engine::Destroy(pellet);
+    engine->Step();
+  }
+}
+
 }  // namespace
 }  // namespace physicstest
