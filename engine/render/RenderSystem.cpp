@@ -88,7 +88,9 @@ void RenderSystem::Register(Renderer* r) {
 void RenderSystem::Unregister(Renderer* r) {
   EraseValue(renderers_, r);
   ++registryVersion_;
-  if (auto* ps = dynamic_cast<ParticleSystem*>(r)) EraseValue(particles_, ps);
+  // By address, not by cast: this also runs from ~Renderer, when the object is no
+  // longer a ParticleSystem.
+  std::erase_if(particles_, [r](ParticleSystem* ps) { return static_cast<Renderer*>(ps) == r; });
 }
 void RenderSystem::RegisterCamera(Camera* c) {
   if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
