@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/VoiceMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessMicrophone.h"
@@ -173,6 +176,37 @@ TEST_F(VoiceRepeatTest, WithoutPermissionIdleFallsToStop) {
   EXPECT_EQ(machine->currentState(), RepeatStates::Stop);
   eng->RunSeconds(1);
   EXPECT_FALSE(Microphone::IsRecording(""));
+}
+
+// The repeated voice's strongest frequency while it plays through `effect`.
+class VoicePitchTest : public VoiceRepeatTest {
+ protected:
+  double PeakHzThrough(const std::string& effect) {
+    auto voices = VoiceMixer::Create();
+    play->outputAudioMixerGroup = voices->FindGroup(effect);
+    EnterIdle();
+    eng->RunSeconds(1.0);
+    mic->Feed(Voice(2.0), kRate, mic->Now());
+    RunUntil(RepeatStates::Speak, 6);
+    EXPECT_EQ(machine->currentState(), RepeatStates::Speak);
+    eng->RunSeconds(1.2);  // into the voiced part, past the pre-roll
+    EXPECT_TRUE(play->isPlaying());
+    std::vector<float> bands(2048);
+    AudioListener::GetSpectrumData(bands, 0, FFTWindow::Hanning);
+    size_t peak = 1;
+    for (size_t i = 1; i < bands.size(); ++i)
+      if (bands[i] > bands[peak]) peak = i;
+    return (peak + 0.5) * AudioListener::outputSampleRate() / 2.0 / bands.size();
+  }
+};
+
+TEST_F(VoicePitchTest, ChipmunkRepeatsHigherThanCommon) {
+  double common = PeakHzThrough("Common");
+  TearDown();
+  SetUp();
+  double chipmunk = PeakHzThrough("Chipmunk");
+  EXPECT_NEAR(common, 220, 30);
+  EXPECT_GT(chipmunk, common * 1.4);
 }
 
 }  // namespace
