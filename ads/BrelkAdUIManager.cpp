@@ -56,7 +56,7 @@ void BuildFullscreen(GameObject& go, bool portrait, bool halfPicture) {
   UiRect::Fill().ApplyTo(*rect);
   // A dark panel over the whole canvas that keeps every pointer from the game beneath.
   auto* panel = go.AddComponent<Image>();
-  panel->color = {0.05f, 0.05f, 0.07f, 0.94f};
+  panel->color = {0.05f, 0.05f, 0.07f, 1};
   auto* view = go.AddComponent<BrelkFullscreenAdsUI>();
   UiRect imageRect = halfPicture ? UiRect::Stretch({0, 0.5f}, {1, 1})
                                  : UiRect::Centered({0, 0}, {portrait ? 720.0f : 1280.0f, portrait ? 1280.0f : 720.0f});

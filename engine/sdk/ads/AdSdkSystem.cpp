@@ -12,6 +12,12 @@ namespace engine {
 AdSdkSystem& AdSdk() { return Engine::Get().System<AdSdkSystem>(); }
 
 AdSdkSystem::AdSdkSystem(Engine& engine) : engine_(engine), rng_(settings_.seed) {
+  // The desktop game's player can shape the stand-ins with "ads.json" in the data folder.
+  const std::string& data = engine_.application().dataPath;
+  if (!data.empty()) {
+    LoadAdSdkSettingsFile(data + "/ads.json", settings_);
+    rng_.seed(settings_.seed);
+  }
   lastFocused_ = engine_.application().isFocused;
   captureId_ = engine_.System<InputState>().AddPointerCapture(1000, [this](Vector2 p) { return Covers(p); });
 }
