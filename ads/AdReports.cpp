@@ -29,19 +29,5 @@ void TrackAdReport(AdAction action, AdEventType type, const std::string& sdkName
     analytics->TrackEventAds(action == AdAction::Show ? A::Show : A::Clicked, t, sdkName, description);
   }
   auto* reports = engine->FindSystem<AdReportSink>();
-  if (reports && reports->sink) {
-    reports->sink(action, type, sdkName, description);
-    return;
-  }
-  if (!AnalyticsManager::Instance) return;
-  auto analyticsType = engine::AnalyticsAdType::Undefined;
-  switch (type) {
-    case AdEventType::Video: analyticsType = engine::AnalyticsAdType::Video; break;
-    case AdEventType::RewardedVideo: analyticsType = engine::AnalyticsAdType::RewardedVideo; break;
-    case AdEventType::Interstitial: analyticsType = engine::AnalyticsAdType::Interstitial; break;
-    case AdEventType::Banner: analyticsType = engine::AnalyticsAdType::Banner; break;
-  }
-  AnalyticsManager::Instance->TrackEventAds(
-      action == AdAction::Show ? engine::AnalyticsAdAction::Show : engine::AnalyticsAdAction::Clicked, analyticsType,
-      sdkName, description);
+  if (reports && reports->sink) reports->sink(action, type, sdkName, description);
 }
