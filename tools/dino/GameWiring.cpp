@@ -30,10 +30,13 @@ void PrepareHeadlessRendering(Engine& engine, const DinoOptions& options) {
   if (options.screenshot.empty()) return;
   RenderSystem& render = engine.System<RenderSystem>();
   if (!render.hasContext()) render.EnableOffscreen(options.width, options.height);
+  // Software GL is slow: draw only the frames a picture is taken of.
+  render.SetDrawOnDemand(true);
 }
 
 bool WriteScreenshot(Engine& engine, const std::string& path, std::string* error) {
   RenderSystem& render = engine.System<RenderSystem>();
+  if (!render.hasContext() && engine.backend().IsHeadless()) render.SetDrawOnDemand(true);
   if (!render.hasContext() && !render.EnableOffscreen(engine.screen().width, engine.screen().height)) {
     if (error) *error = "no way to draw here (no GL context could be made)";
     return false;
