@@ -88,3 +88,31 @@ TEST(AdScriptCommands, ModesComeFromTheSettingsFileAndTheCommandLine) {
 }
 
 }  // namespace
+
+#include "engine/ui/Button.h"
+#include "engine/ui/UiBuilder.h"
+
+namespace {
+
+TEST(AdPagesOverTheInterface, ATapOnAnAdPageNeverPressesTheButtonBeneath) {
+  auto eng = MakeAdsEngine(nullptr);
+  auto* ads = GameObject::Create("MobileAdsManager")->AddComponent<MobileAdsManager>();
+  ui::MakeCanvas("Canvas", {1280, 720}, 1);
+  int clicks = 0;
+  auto* button = ui::MakeButton("Play", GameObject::Find("Canvas")->transform(), UiRect::Fill(), Color::white(), "Play");
+  button->onClick.Add([&] { ++clicks; });
+  eng->RunFrames(40);
+  TapAt(*eng, {640, 360});
+  EXPECT_EQ(clicks, 1);  // the button works while no ad is up
+  ads->ShowInterstitial();
+  eng->Step();
+  TapAt(*eng, {640, 360});
+  EXPECT_EQ(clicks, 1);
+  TapAt(*eng, AdSdk().CloseButtonRect().center());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(AdSdk().IsPageShowing());
+  TapAt(*eng, {640, 360});
+  EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace
