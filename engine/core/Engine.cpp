@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <atomic>
+
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +60,10 @@ Engine::~Engine() {
   DestroyAllObjects();
   coroutines_.clear();
   invokes_.clear();
-  // Systems go in reverse order of creation: later systems may use earlier ones.
+  // Systems go in reverse order of creation: later systems may use earlier ones. The
+  // slot cache is dropped first, so a dying system never finds one already gone.
+  tearingDown_ = true;
+  slots_.clear();
   while (!systemOrder_.empty()) {
     EngineSystem* last = systemOrder_.back();
     systemOrder_.pop_back();
@@ -70,6 +75,17 @@ Engine::~Engine() {
     }
   }
   if (g_current == this) g_current = previous_;
+}
+
+size_t detail::NextSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+void Engine::CacheSlot(size_t slot, EngineSystem* sys) {
+  if (tearingDown_) return;
+  if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+  slots_[slot] = sys;
 }
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys) {

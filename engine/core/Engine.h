@@ -82,6 +82,16 @@ struct EngineSettings {
   bool echoLogToStderr = true;
 };
 
+namespace detail {
+size_t NextSystemSlot();
+// A small number per system type, the same in every engine of the process.
+template <class T>
+size_t SystemSlot() {
+  static const size_t slot = NextSystemSlot();
+  return slot;
+}
+}  // namespace detail
+
 class Engine {
  public:
   explicit Engine(std::unique_ptr<Backend> backend, EngineSettings settings = {});
@@ -109,17 +119,27 @@ class Engine {
   ScreenState& screen() { return screen_; }
   ApplicationState& application() { return app_; }
 
+  // Facades call these on every use (Physics::Raycast, Input::GetTouch), so a found
+  // system is cached in a slot per type and the map is only searched once.
   template <class T>
   T& System() {
+    const size_t slot = detail::SystemSlot<T>();
+    if (slot < slots_.size() && slots_[slot]) return *static_cast<T*>(slots_[slot]);
     auto it = systems_.find(std::type_index(typeid(T)));
-    if (it != systems_.end()) return *static_cast<T*>(it->second.get());
+    if (it != systems_.end()) {
+      CacheSlot(slot, it->second.get());
+      return *static_cast<T*>(it->second.get());
+    }
     auto sys = std::make_unique<T>(*this);
     T& ref = *sys;
     AddSystem(std::type_index(typeid(T)), std::move(sys));
+    CacheSlot(slot, &ref);
     return ref;
   }
   template <class T>
   T* FindSystem() const {
+    const size_t slot = detail::SystemSlot<T>();
+    if (slot < slots_.size() && slots_[slot]) return static_cast<T*>(slots_[slot]);
     auto it = systems_.find(std::type_index(typeid(T)));
     return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
@@ -163,6 +183,7 @@ class Engine {
 
  private:
   void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys);
+  void CacheSlot(size_t slot, EngineSystem* sys);
   void RunStarts();
   void RunFixedSteps();
   void RunPhase(int phase);
@@ -214,6 +235,8 @@ class Engine {
 
   std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  std::vector<EngineSystem*> slots_;
+  bool tearingDown_ = false;
   Engine* previous_ = nullptr;
 };
 
