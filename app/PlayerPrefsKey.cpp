@@ -93,3 +93,16 @@ bool PlayerPrefsKey::IsAutoWeather() { return GetInt("IsAutoWeather", 0) == 0; }
 void PlayerPrefsKey::IsAutoWeather(bool value) { SetInt("IsAutoWeather", value ? 0 : 1); }
 int PlayerPrefsKey::WeatherID() { return GetInt("WeatherID", 11); }
 void PlayerPrefsKey::WeatherID(int value) { SetInt("WeatherID", value); }
+
+std::optional<std::string> PlayerPrefsKey::DefaultValue(const std::string& key) {
+  static const std::pair<const char*, const char*> kDefaults[] = {
+      {"GameCoins", "200"}, {"HaveRate", "0"},     {"PlayerLevel", "0"},  {"PlayerCurrentExp", "0"},
+      {"LastLoadingAdsTime", ""}, {"WeatherID", "11"}, {"IsAutoWeather", "0"}, {"CurrentSkin", "0"},
+      {"MixerName", "Child"}, {"CurrentVolume", "5"}, {"CurrentPoint", "0"}, {"HaveTouch", "0"},
+      {"Mode", "0"},          {"CurrentLevel", "0"},  {"Music", "0"},       {"Sound", "0"},
+  };
+  for (auto& [name, value] : kDefaults)
+    if (key == name) return std::string(value);
+  if (key.rfind("HaveBuy", 0) == 0 || key.rfind("PaintState_", 0) == 0) return std::string("0");
+  return std::nullopt;
+}

@@ -4,6 +4,7 @@
 // the guard that tells a touch meant for the interface from a touch on the world).
 // Static for the whole run; a new engine resets the values (tests start clean).
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -51,6 +52,10 @@ class PlayerPrefsKey {
   static void IsAutoWeather(bool value);
   static int WeatherID();
   static void WeatherID(int value);
+
+  // The default of a key of the game's key table, as text ("200" for "GameCoins"); empty
+  // for keys without a fixed default (built keys, "bstscr").
+  static std::optional<std::string> DefaultValue(const std::string& key);
 
   // Restores the initial values of the static fields (a new engine does this).
   static void ResetStatics();

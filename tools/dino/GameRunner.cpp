@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/PlayerPrefsKey.h"
 #include "content/scenes/GameScenes.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Clock.h"
@@ -118,6 +119,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.script.empty()) {
     ScriptRunner runner(engine);
     AddGameScriptCommands(runner);
+    runner.SetPrefDefaults(&PlayerPrefsKey::DefaultValue);
     auto outcome = runner.RunFile(options.script);
     if (!outcome.ok) {
       err << "dino: " << outcome.message << "\n";

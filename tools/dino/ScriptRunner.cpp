@@ -161,7 +161,11 @@ ScriptLineResult ScriptRunner::RunBuiltin(const std::string& command, const std:
     const std::string& want = args[1];
     if (!PlayerPrefs::HasKey(key)) {
       if (want == "absent") return Ok();
-      return Bad("the key is absent");
+      std::optional<std::string> fallback = prefDefaults_ ? prefDefaults_(key) : std::nullopt;
+      if (!fallback) return Bad("the key is absent");
+      double a = 0, b = 0;
+      if (*fallback == want || (ToDouble(*fallback, a) && ToDouble(want, b) && a == b)) return Ok();
+      return Bad("the key is absent and reads as its default \"" + *fallback + "\"");
     }
     // The store keeps a kind per key; compare in the kind the expected text reads as.
     int wantInt = 0;

@@ -4,6 +4,7 @@
 // the result names the line and the command. Subsystems add their own commands
 // (microphone, screenshots, taps on named buttons) through AddHandler.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ class ScriptRunner {
 
   explicit ScriptRunner(engine::Engine& engine);
   void AddHandler(Handler handler) { handlers_.push_back(std::move(handler)); }
+  // What an absent key reads as (the game's defaults), for expect-pref.
+  void SetPrefDefaults(std::function<std::optional<std::string>(const std::string&)> defaults) {
+    prefDefaults_ = std::move(defaults);
+  }
 
   struct Outcome {
     bool ok = true;
@@ -45,4 +50,5 @@ class ScriptRunner {
 
   engine::Engine& engine_;
   std::vector<Handler> handlers_;
+  std::function<std::optional<std::string>(const std::string&)> prefDefaults_;
 };
