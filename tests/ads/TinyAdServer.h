@@ -72,8 +72,7 @@ class TinyAdServer {
   std::vector<SeenRequest> seen_;
 };
 
-// A w × h PNG of one colour. (Defined apart: the platform's Image and the interface's
-// Image share a name, so one file cannot see both.)
+// A w × h PNG of one colour.
 std::string PngBytes(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 
 // Runs frames, in real time, until `done` or `seconds` pass; web answers need real time.
