@@ -1,0 +1,301 @@
+#include "content/talking/OutDoorScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/island/LandscapeKit.h"
+#include "content/landscape/TalkingLandscape.h"
+#include "content/scenes/Managers.h"
+#include "content/scenes/SceneKit.h"
+#include "content/talking/OutDoorUi.h"
+#include "content/talking/TalkingSounds.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/VoiceMixer.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "talking/EyeBlink.h"
+#include "talking/PlayerAniController.h"
+#include "talking/RepeatStateMachine.h"
+#include "talking/UIMixer.h"
+
+using namespace engine;
+
+namespace outdoor {
+
+namespace {
+
+// Starts what the talking menu would start while the scene has no menu of its own,
+// and keeps the voice mixer alive for as long as the scene: its groups only point back
+// at it weakly.
+class OutDoorStarter : public Behaviour {
+ public:
+  std::shared_ptr<AudioMixer> voiceMixer;
+  Ref<UIMixer> MixerSet;
+  bool startMixer = true;
+  void Start() override {
+    if (startMixer && MixerSet) MixerSet->Init();
+  }
+};
+
+PlayerType TypeOf(content::DinoSpecies species) {
+  return species == content::DinoSpecies::Raptor ? PlayerType::Raptor : PlayerType::Tyrannosaurus;
+}
+
+// The box around the solid parts of `parts` (their meshes' corners), in `space`'s frame.
+bool PartsBox(Transform* space, const std::vector<Transform*>& parts, Bounds& box) {
+  bool any = false;
+  for (Transform* p : parts) {
+    auto* filter = p->gameObject()->GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh()) continue;
+    const Bounds& b = filter->sharedMesh()->bounds();
+    for (int c = 0; c < 8; ++c) {
+      Vector3 corner{c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y, c & 4 ? b.max().z : b.min().z};
+      Vector3 local = space->InverseTransformPoint(p->TransformPoint(corner));
+      if (!any) box = Bounds(local, Vector3{});
+      else box.Encapsulate(local);
+      any = true;
+    }
+  }
+  return any;
+}
+
+// The part objects below `bone` (everything in its subtree that has a mesh).
+void CollectParts(Transform* bone, std::vector<Transform*>& out) {
+  for (Transform* c : bone->children()) {
+    if (c->gameObject()->GetComponent<MeshFilter>()) out.push_back(c);
+    CollectParts(c, out);
+  }
+}
+
+// The parts hanging directly on `bone` (not those of its child bones).
+void DirectParts(Transform* bone, std::vector<Transform*>& out) {
+  for (Transform* c : bone->children())
+    if (c->gameObject()->GetComponent<MeshFilter>()) out.push_back(c);
+}
+
+// A trigger box named `name` under `bone`, around `parts`, a little larger than they are
+// so a finger that lands on the edge still counts.
+bool AddTouchBox(const std::string& name, Transform* bone, const std::vector<Transform*>& parts, int layer,
+                 float grow) {
+  Bounds box;
+  if (!bone || !PartsBox(bone, parts, box)) {
+    Log::Warning("OutDoor: no body part for the touch collider " + name);
+    return false;
+  }
+  GameObject* go = GameObject::Create(name, bone);
+  go->SetLayer(layer);
+  auto* collider = go->AddComponent<BoxCollider>();
+  collider->SetCenter(box.center);
+  collider->SetSize(box.size() * grow);
+  collider->SetIsTrigger(true);
+  return true;
+}
+
+// "Head", "Belly", "LeftFeet" and "RightFeet" on the bones they belong to, so they
+// follow the reactions and big actions as the animation moves the body.
+void AddTouchColliders(GameObject* dinosaur, int layer) {
+  Transform* t = dinosaur->transform();
+  Transform* root = t->FindDeep("root");
+  Transform* head = t->FindDeep("head");
+  std::vector<Transform*> parts;
+  if (head) CollectParts(head, parts);
+  AddTouchBox("Head", head, parts, layer, 1.15f);
+
+  parts.clear();
+  for (const char* n : {"body_part", "belly_part"})
+    if (Transform* p = t->FindDeep(n)) parts.push_back(p);
+  AddTouchBox("Belly", root, parts, layer, 1.05f);
+
+  const char* sides[][2] = {{"left", "LeftFeet"}, {"right", "RightFeet"}};
+  for (auto& side : sides) {
+    Transform* foot = t->FindDeep(std::string(side[0]) + " foot0");
+    if (!foot) foot = t->FindDeep(std::string(side[0]) + " foot");
+    parts.clear();
+    if (foot) {
+      CollectParts(foot, parts);
+      // The shin above it too: a child aims at the leg as often as at the toes.
+      if (foot->parent()) DirectParts(foot->parent(), parts);
+    }
+    AddTouchBox(side[1], foot, parts, layer, 1.25f);
+  }
+}
+
+// World box of everything the dinosaur draws.
+Bounds DrawnBounds(GameObject* dinosaur) {
+  Bounds all;
+  bool any = false;
+  for (Renderer* r : dinosaur->GetComponentsInChildren<Renderer>()) {
+    Bounds b = r->bounds();
+    if (!any) all = b;
+    else all.Encapsulate(b);
+    any = true;
+  }
+  return any ? all : Bounds(dinosaur->transform()->position(), Vector3{2, 2, 2});
+}
+
+// Frames the dinosaur big in the middle of the screen, seen from the front and a
+// little above, with room on the right for the action buttons.
+Camera* FrameCamera(GameObject* dinosaur) {
+  const Bounds b = DrawnBounds(dinosaur);
+  const ScreenState& screen = Engine::Get().screen();
+  const float aspect = screen.height > 0 ? static_cast<float>(screen.width) / screen.height : 16.0f / 9.0f;
+  const float fov = 40;
+  const float tanHalf = std::tan(fov * 0.5f * Mathf::Deg2Rad);
+  const Vector3 size = b.size();
+  const float across = std::max(size.x, size.z * 0.6f);
+  float distance = std::max(size.y * 0.5f * 1.4f / tanHalf, across * 0.5f * 1.15f / (tanHalf * aspect));
+  distance += size.z * 0.25f;
+  // Aimed a little right of the middle of the body, so it stands left of the buttons.
+  Vector3 target{b.center.x + size.x * 0.12f, b.min().y + size.y * 0.55f, b.center.z};
+  Vector3 eye = target + Vector3{0, distance * 0.08f, -distance};
+  Camera* cam = scenekit::MakeMainCamera(eye, target, fov);
+  return cam;
+}
+
+void LightTheMeadow() {
+  // A warm late-morning sun from behind the camera's left shoulder, so the dinosaur's
+  // face and chest are lit.
+  GameObject* sun = scenekit::MakeSun({38, 28, 0});
+  if (auto* light = sun->GetComponent<Light>()) {
+    light->color = Color{1.0f, 0.95f, 0.84f, 1};
+    light->intensity = 1.1f;
+    light->shadows = LightShadows::Soft;
+    light->shadowStrength = 0.6f;
+  }
+  RenderSettings& rs = CurrentRenderSettings();
+  rs.ambientLight = Color{0.52f, 0.55f, 0.60f, 1};
+  rs.skyTopColor = Color{0.28f, 0.52f, 0.88f, 1};
+  rs.skyHorizonColor = Color{0.93f, 0.88f, 0.78f, 1};
+  rs.skyBottomColor = Color{0.55f, 0.62f, 0.45f, 1};
+  rs.fog = true;
+  rs.fogColor = Color{0.86f, 0.86f, 0.82f, 1};
+  rs.fogStartDistance = 45;
+  rs.fogEndDistance = 220;
+  rs.shadowDistance = 40;
+}
+
+AudioSource* MakeSource(const std::string& name, Transform* parent) {
+  GameObject* go = GameObject::Create(name, parent);
+  return go->AddComponent<AudioSource>();
+}
+
+// The talking menu's panels (UIOutDoor and its companions) join the canvas here; until
+// they exist the scene starts the voice panel itself. Returns whether a menu was built.
+bool BuildMenuPanels(OutDoorContent&) { return false; }
+
+}  // namespace
+
+bool ParseTalkingSpecies(std::string_view name, content::DinoSpecies& species) {
+  std::string n(name);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (n == "tyrannosaurus" || n == "trex" || n == "t-rex") {
+    species = content::DinoSpecies::Tyrannosaurus;
+    return true;
+  }
+  if (n == "raptor" || n == "rap") {
+    species = content::DinoSpecies::Raptor;
+    return true;
+  }
+  return false;
+}
+
+OutDoorContent BuildOutDoor(content::DinoSpecies species) {
+  if (species != content::DinoSpecies::Tyrannosaurus && species != content::DinoSpecies::Raptor) {
+    Log::Warning(std::string("OutDoor: ") + content::Info(species).displayName +
+                 " has no talking controller; the Tyrannosaurus stands in");
+    species = content::DinoSpecies::Tyrannosaurus;
+  }
+  EnsureManagers();
+  Engine& engine = Engine::Get();
+  OutDoorContent out;
+  const int touchLayer = island::EnsureLayer(engine, "PlayerAni");
+
+  landscape::BuildTalkingLandscape();
+  LightTheMeadow();
+
+  // The dinosaur stands on the flat middle of the meadow, turned a little to its right
+  // so both feet and the side of the head show, looking toward the player.
+  const Quaternion facing = Quaternion::Euler({0, 135, 0});
+  content::DinoBuildSettings dino;
+  dino.role = content::DinoRole::Talking;
+  dino.rotation = facing;
+  GameObject* body = content::BuildDinosaur(species, dino);
+  out.dinosaur = body;
+  AddTouchColliders(body, touchLayer);
+
+  GameObject* spot = GameObject::Create("PlayerPos");
+  spot->transform()->SetPosition(body->transform()->position());
+  spot->transform()->SetRotation(facing);
+  out.playerPos = spot;
+
+  // The voice machine first: the controller parks it as soon as it wakes.
+  auto* voice = body->AddComponent<RepeatStateMachine>();
+  AudioSource* listen = MakeSource("AudioSouceListen", body->transform());
+  listen->mute = true;  // the room must never hear its own recording
+  listen->loop = true;
+  AudioSource* play = MakeSource("AudioSoucePlay", body->transform());
+  voice->AudioSouceListen = listen;
+  voice->AudioSoucePlay = play;
+  out.voice = voice;
+
+  auto* player = body->AddComponent<PlayerAniController>();
+  player->CurrentPlayerType = TypeOf(species);
+  TalkingSounds sounds = MakeTalkingSounds(species);
+  player->TouchActions = sounds.touch;
+  player->TouchDelayTime = sounds.touchDelay;
+  player->BigActions = sounds.bigActions;
+  player->AudioSet = MakeSource("AudioSet", body->transform());
+  player->PlayerPos = spot;
+  const int eyesClosed = content::EyesClosedShapeIndex(species);
+  if (eyesClosed >= 0) {
+    if (Transform* head = body->transform()->FindDeep("head")) {
+      if (auto* face = head->gameObject()->GetComponentInChildren<SkinnedMeshRenderer>()) {
+        player->BlendShapes = face;
+        auto* blink = face->gameObject()->AddComponent<EyeBlink>();
+        blink->face = face;
+        player->EyeSet = blink;
+      }
+    }
+  }
+  voice->PlayerAni = player;
+  out.player = player;
+
+  out.camera = FrameCamera(body);
+
+  // The voice effects: ten groups of one mixer, in the panel's order.
+  out.voiceMixer = VoiceMixer::Create();
+  OutDoorInterface ui = BuildOutDoorInterface(player, species == content::DinoSpecies::Raptor);
+  out.canvas = ui.canvas;
+  out.mixer = ui.mixer;
+  UIMixer* mixer = ui.mixer;
+  for (const char* name : UIMixer::kMixerNames) {
+    auto group = out.voiceMixer->FindGroup(name);
+    if (!group) Log::Error(std::string("OutDoor: the voice mixer has no group ") + name);
+    mixer->Group.push_back(group);
+  }
+  // Until the panel's start routes it, the voice goes through the default effect.
+  play->outputAudioMixerGroup = mixer->Group[static_cast<size_t>(UIMixer::MixerIndex("Child"))];
+
+  const bool menu = BuildMenuPanels(out);
+  auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
+  starter->voiceMixer = out.voiceMixer;
+  starter->MixerSet = mixer;
+  starter->startMixer = !menu;
+  return out;
+}
+
+void RegisterOutDoorScene(Engine& engine) {
+  engine.scenes().Register(kSceneName, [](Engine& e) { BuildOutDoor(e.System<OutDoorConfig>().species); });
+}
+
+}  // namespace outdoor

@@ -1,0 +1,92 @@
+#include "content/talking/TalkingScriptCommands.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+
+using namespace engine;
+
+namespace outdoor {
+
+namespace {
+
+bool OnScreen(const Vector3& p, const Camera& cam) {
+  Rect r = cam.pixelRect();
+  return p.z > 0 && p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
+}
+
+// Whether the first collider the ray through `screen` meets (triggers included, every
+// layer) is `target`.
+bool FirstHitIs(const Camera& cam, Vector2 screen, const Collider* target) {
+  RaycastHit hit;
+  if (!Physics::Raycast(cam.ScreenPointToRay(screen), hit, 1000, Physics::AllLayers, QueryTriggerInteraction::Collide))
+    return false;
+  return hit.collider == target;
+}
+
+}  // namespace
+
+bool ScreenPointOfObject(const std::string& name, Vector2& point, std::string* why) {
+  auto fail = [why](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  Camera* cam = Camera::main();
+  if (!cam) return fail("there is no main camera");
+  GameObject* go = GameObject::Find(name);
+  if (!go || !go->activeInHierarchy()) return fail("no active object named \"" + name + "\"");
+  Collider* collider = go->GetComponent<Collider>();
+  if (!collider) {
+    Vector3 p = cam->WorldToScreenPoint(go->transform()->position());
+    if (!OnScreen(p, *cam)) return fail("\"" + name + "\" is not in the camera's view");
+    point = {p.x, p.y};
+    return true;
+  }
+  // The middle of the collider first; when something nearer hides it there, the first
+  // visible point of a grid over its box on screen.
+  Bounds b = collider->bounds();
+  Vector3 c = cam->WorldToScreenPoint(b.center);
+  if (OnScreen(c, *cam) && FirstHitIs(*cam, {c.x, c.y}, collider)) {
+    point = {c.x, c.y};
+    return true;
+  }
+  Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z};
+    Vector3 s = cam->WorldToScreenPoint(corner);
+    lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+    hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+  }
+  constexpr int kGrid = 9;
+  for (int gy = 0; gy < kGrid; ++gy)
+    for (int gx = 0; gx < kGrid; ++gx) {
+      Vector2 s{lo.x + (hi.x - lo.x) * (gx + 0.5f) / kGrid, lo.y + (hi.y - lo.y) * (gy + 0.5f) / kGrid};
+      if (OnScreen({s.x, s.y, 1}, *cam) && FirstHitIs(*cam, s, collider)) {
+        point = s;
+        return true;
+      }
+    }
+  return fail("\"" + name + "\" is hidden or off screen");
+}
+
+ScriptLineResult RunTalkingScriptCommand(Engine& engine, const std::string& command,
+                                         const std::vector<std::string>& args) {
+  if (command != "tap-object") return {};
+  if (args.size() != 1) return {true, false, "expected: tap-object NAME"};
+  Vector2 p;
+  std::string why;
+  if (!ScreenPointOfObject(args[0], p, &why)) return {true, false, why};
+  Input::State().PointerDown(0, p);
+  engine.Step();
+  Input::State().PointerUp(0, p);
+  engine.Step();
+  return {true, true, {}};
+}
+
+}  // namespace outdoor

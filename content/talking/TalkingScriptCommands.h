@@ -1,0 +1,26 @@
+#pragma once
+// Script commands of the talking scene, for the game's script runner:
+//   tap-object NAME   tap the screen where the main camera sees the world object NAME
+//                     (a name or a path, e.g. "Head"); on an object with a collider the
+//                     tap lands on a point whose ray meets that collider first.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+#include "tools/dino/ScriptRunner.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace outdoor {
+
+ScriptLineResult RunTalkingScriptCommand(engine::Engine& engine, const std::string& command,
+                                         const std::vector<std::string>& args);
+
+// The screen point (pixels, origin bottom left) where a tap reaches the object NAME;
+// false with the reason when there is no such point on screen.
+bool ScreenPointOfObject(const std::string& name, engine::Vector2& point, std::string* why);
+
+}  // namespace outdoor
