@@ -23,6 +23,7 @@ const char* DinoUsage() {
          "  --feedback-server URL base address of the feedback server\n"
          "  --deny-microphone     answer the microphone permission question with no\n"
          "  --analytics-fail      let the analytics stand-in fail its start\n"
+         "  --ads MODE            test advertisements: fill, nofill, fail-show or slow\n"
          "  --fullscreen          open the window full screen\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --help                this text\n";
@@ -86,7 +87,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
     } else if (arg == "--scene" || arg == "--data-dir" || arg == "--script" || arg == "--screenshot" || arg == "--mic" ||
-               arg == "--audio-out" || arg == "--ad-server" || arg == "--feedback-server") {
+               arg == "--audio-out" || arg == "--ad-server" || arg == "--feedback-server" || arg == "--ads") {
       if (!needValue(v) || v.empty()) return fail(arg + " needs a value");
       if (arg == "--scene") o.scene = v;
       else if (arg == "--data-dir") o.dataDir = v;
@@ -95,6 +96,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
       else if (arg == "--mic") o.mic = v;
       else if (arg == "--audio-out") o.audioOut = v;
       else if (arg == "--ad-server") o.adServer = v;
+      else if (arg == "--ads") o.ads = v;
       else o.feedbackServer = v;
     } else {
       return fail("unknown option '" + arg + "' (dino --help lists the options)");

@@ -23,6 +23,7 @@ struct DinoOptions {
   std::string feedbackServer;
   bool denyMicrophone = false;
   bool analyticsFails = false;
+  std::string ads;  // stand-in fill mode: fill, nofill, fail-show, slow
 };
 
 // Parses argv; on error returns nullopt and sets `error` to a message naming the option.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "ads/AdScriptCommands.h"
 #include "app/PlayerPrefsKey.h"
 #include "content/scenes/GameScenes.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -79,6 +80,11 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
 
   if (!options.clock.empty()) Clock::Set(*DateTime::Parse(options.clock));
   engine.System<AnalyticsService>().settings.initializeSucceeds = !options.analyticsFails;
+
+  if (!AdScript::ConfigureStandIns(engine, paths->Root(), options.ads)) {
+    err << "dino: advertisement settings not used (see dino.log)\n";
+    if (!options.ads.empty()) return 2;
+  }
 
   GameSetup setup;
   setup.microphoneWav = options.mic;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ads/AdScriptCommands.h"
 #include "engine/audio/AudioScript.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
@@ -83,6 +84,43 @@ void AddGameScriptCommands(ScriptRunner& runner) {
       Input::State().PointerUp(0, p);
       engine.Step();
       return {true, true, {}};
+    }
+    return {};
+  });
+  // The player's hand on advertisements, and the stand-ins' fill.
+  runner.AddHandler([](Engine& engine, const std::string& command,
+                       const std::vector<std::string>& args) -> ScriptLineResult {
+    auto noArgs = [&](bool ok, const char* why) -> ScriptLineResult {
+      if (!args.empty()) return {true, false, "expected: " + command};
+      return ok ? ScriptLineResult{true, true, {}} : ScriptLineResult{true, false, why};
+    };
+    if (command == "ads") {
+      if (args.size() != 1) return {true, false, "expected: ads fill|nofill|fail-show|slow"};
+      return AdScript::SetMode(engine, args[0]) ? ScriptLineResult{true, true, {}}
+                                                : ScriptLineResult{true, false, "unknown mode " + args[0]};
+    }
+    if (command == "close-ad") return noArgs(AdScript::CloseAd(engine), "no close button is shown");
+    if (command == "dismiss-ads") return noArgs(AdScript::DismissAds(engine), "no advertisement is up");
+    if (command == "skip-ad") return noArgs(AdScript::SkipAd(engine), "no skip button is shown");
+    if (command == "watch-ad") {
+      if (!args.empty()) return {true, false, "expected: watch-ad"};
+      // A rewarded ad or video runs for some seconds; give it at most a minute.
+      for (int frame = 0; frame < 60 * 60; ++frame) {
+        if (AdScript::WatchAdStep(engine)) return {true, true, {}};
+        engine.Step();
+      }
+      return {true, false, "the advertisement did not end within a minute"};
+    }
+    if (command == "background" || command == "foreground") {
+      if (!args.empty()) return {true, false, "expected: " + command};
+      AdScript::SetBackground(engine, command == "background");
+      engine.Step();
+      return {true, true, {}};
+    }
+    if (command == "expect-ad" || command == "expect-no-ad") {
+      bool up = AdScript::IsFullScreenAdShowing(engine);
+      if (command == "expect-ad") return noArgs(up, "no full-screen advertisement is up");
+      return noArgs(!up, "a full-screen advertisement is up");
     }
     return {};
   });
