@@ -10,7 +10,7 @@ namespace engine {
 
 class Camera;
 
-enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 // Put on the root object of an interface. Canvases draw in ascending `sortingOrder`
 // (ties in creation order) and take pointers in the opposite order.
@@ -22,7 +22,7 @@ class Canvas final : public Behaviour {
   // Transform's scale), projected through `worldCamera` (default: the main camera) at
   // its origin, and drawn over the scene without depth: right for small camera-facing
   // things such as bars over creatures.
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
   int sortingOrder = 0;
   // Canvas units per screen pixel, as the scaler (or ConstantPixelSize) last set it.

@@ -117,7 +117,7 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
     // A canvas inside another is laid out as part of the outer one.
     Transform* parent = go->transform()->parent();
     if (parent && parent->gameObject()->GetComponentInParent<Canvas>()) continue;
-    if (canvas->renderMode == RenderMode::WorldSpace) {
+    if (canvas->renderMode == CanvasRenderMode::WorldSpace) {
       LayoutWorldCanvas(canvas);
       continue;
     }

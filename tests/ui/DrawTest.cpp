@@ -131,7 +131,7 @@ TEST_F(UiFixture, WorldSpaceCanvasIsProjectedThroughTheMainCamera) {
   camObj->AddComponent<Camera>();  // at the origin, looking along +Z, 60 degrees high
   GameObject* bar = GameObject::Create("BloodProgress");
   auto* world = bar->AddComponent<Canvas>();
-  world->renderMode = RenderMode::WorldSpace;
+  world->renderMode = CanvasRenderMode::WorldSpace;
   RectTransform::Of(bar)->sizeDelta = {200, 100};
   bar->transform()->SetLocalPosition({0, 0, 10});
   bar->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});  // 2 m x 1 m
