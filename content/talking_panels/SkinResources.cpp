@@ -1,0 +1,111 @@
+#include "content/talking_panels/SkinResources.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Material.h"
+#include "engine/render/Resources.h"
+#include "engine/render/Texture.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "talking/DressControl.h"
+#include "talking/UIDress.h"
+
+using namespace engine;
+
+namespace panels {
+
+namespace {
+
+Color32 Bytes(const Color& c) {
+  auto b = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {b(c.r), b(c.g), b(c.b), 255};
+}
+
+// The same layout as the species' coats (belly below, marks above) so a shop skin sits
+// on the body the way the default one does.
+TexturePtr MakeSchemeTexture(const SkinScheme& s, uint32_t seed) {
+  constexpr int kSize = 64;
+  auto tex = std::make_shared<Texture2D>(kSize, kSize);
+  uint32_t state = seed;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  struct Spot {
+    float x, y, r;
+  };
+  std::vector<Spot> spots;
+  for (int i = 0; i < 16; ++i) spots.push_back({next() * kSize, next() * kSize * 0.6f + kSize * 0.35f, 2.5f + next() * 4});
+  for (int y = 0; y < kSize; ++y) {
+    float v = static_cast<float>(y) / (kSize - 1);
+    for (int x = 0; x < kSize; ++x) {
+      Color c = Color::Lerp(s.belly, s.base, std::clamp((v - 0.15f) / 0.25f, 0.0f, 1.0f));
+      bool mark = false;
+      if (s.stripes) {
+        mark = v > 0.45f && std::sin((x + 3.0f * std::sin(y * 0.3f)) * 0.45f) > 0.5f;
+      } else {
+        for (const Spot& sp : spots)
+          if ((x - sp.x) * (x - sp.x) + (y - sp.y) * (y - sp.y) < sp.r * sp.r) mark = true;
+      }
+      if (mark) c = s.marks;
+      c = c * (0.94f + 0.06f * next());
+      tex->SetPixel(x, y, Bytes(c));
+    }
+  }
+  tex->name = s.name;
+  tex->Apply();
+  return tex;
+}
+
+}  // namespace
+
+const std::vector<SkinScheme>& ShopSchemes() {
+  static const std::vector<SkinScheme> schemes{
+      {"Forest", Color::Hex(0x3f7a3a), Color::Hex(0xc9d79a), Color::Hex(0x1f3d1c), true},
+      {"Ocean", Color::Hex(0x2f64a8), Color::Hex(0xd6e6f2), Color::Hex(0xf2f6fa), false},
+      {"Lava", Color::Hex(0x3a2a2a), Color::Hex(0xe08a3a), Color::Hex(0xf05a1a), true},
+      {"Candy", Color::Hex(0xe27ab0), Color::Hex(0xfbe3ef), Color::Hex(0x8a4fc8), false},
+      {"Golden", Color::Hex(0xd8a830), Color::Hex(0xf6ecc4), Color::Hex(0x8a5a1a), false},
+  };
+  return schemes;
+}
+
+int SkinCount() { return 3 + static_cast<int>(ShopSchemes().size()); }
+
+void RegisterSkinResources(content::DinoSpecies species) {
+  auto& library = Engine::Get().System<content::DinoRigLibrary>();
+  std::vector<TexturePtr> textures = library.Skins(species);
+  for (size_t i = 0; i < ShopSchemes().size(); ++i)
+    textures.push_back(MakeSchemeTexture(ShopSchemes()[i], static_cast<uint32_t>(9001 + i * 7919)));
+  auto& registry = Engine::Get().System<ResourceRegistry>();
+  for (size_t i = 0; i < textures.size(); ++i) {
+    const std::string path = SkinResourcePath(static_cast<int>(i));
+    TexturePtr texture = textures[i];
+    auto material = Material::Create("Skin_" + std::to_string(i), Color::white());
+    material->SetMainTexture(texture);
+    registry.Add<Texture2D>(path, texture);
+    registry.Add<Material>(path, material);
+  }
+}
+
+void WireSkinRenderer(GameObject* dinosaur, UIDress* dress, DressControl* dresser) {
+  if (!dinosaur) return;
+  SkinnedMeshRenderer* body = nullptr;
+  for (auto* r : dinosaur->GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+    auto m = r->sharedMaterial();
+    if (m && m->name.size() >= 5 && m->name.compare(m->name.size() - 5, 5, "-Body") == 0) {
+      body = r;
+      break;
+    }
+  }
+  if (!body) {
+    Log::Warning("OutDoor panels: the dinosaur has no body renderer for its skins");
+    return;
+  }
+  if (dress) dress->SkinRender = body;
+  if (dresser) dresser->SkinRender = body;
+}
+
+}  // namespace panels
