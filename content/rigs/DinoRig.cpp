@@ -184,7 +184,7 @@ MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClose
 
 }  // namespace
 
-DinoRigLibrary::DinoRigLibrary(engine::Engine& engine) : engine_(engine), folder_(DINO_CONTROLLER_DIR) {}
+DinoRigLibrary::DinoRigLibrary(engine::Engine&) : folder_(DINO_CONTROLLER_DIR) {}
 
 const SpeciesInfo& Info(DinoSpecies species) {
   for (const auto& s : kSpecies)

@@ -97,7 +97,6 @@ class DinoRigLibrary final : public engine::EngineSystem {
   engine::MeshPtr UnitMesh(int shape);  // shared primitive meshes of the parts
 
  private:
-  engine::Engine& engine_;
   std::string folder_;
   std::map<std::string, engine::AnimatorControllerPtr> controllers_;
   std::map<std::pair<int, int>, engine::AnimationClipLibraryPtr> clips_;

@@ -1,9 +1,10 @@
 // Clips made from a state's name: the keyword in the name ("Walk", "EatB", "Die1-")
 // picks a motion, the species' rig gives the bones and the sizes. Every clip is keyed
-// at 16 frames per cycle so that the frame numbers the creature code uses for its
-// footstep and bite cues (0-15 over a cycle) fall on keys.
+// at 16 frames per cycle (32 for gaits) so that the frame numbers the creature code
+// uses for its footstep and bite cues (0-15 over a cycle) fall on keys.
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "content/rigs/DinoRig.h"
 #include "content/rigs/RigLayout.h"
@@ -61,6 +62,7 @@ struct Motion {
   int liftFoot = -1;      // leg index lifted (touch on a foot)
   float shake = 0;        // degrees of a fast head shake
   float tuck = 0;         // legs tucked in the air, degrees
+  bool reverseLegs = false;  // walking backwards
 };
 
 bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
@@ -75,13 +77,20 @@ int Variant(const std::string& s) {
   return static_cast<int>(h % 4);
 }
 
+// Body speed that keeps a planted foot in place: a leg swept through +-A each half
+// cycle carries the body 4 L sin(A) per cycle; the foot sits about 0.8 hip heights
+// below the hip joint once the knee and ankle are counted.
+float StrideSpeed(float swingDegrees, float period) {
+  return 4.0f * 0.8f * std::sin(swingDegrees * kPi / 180.0f) / period;
+}
+
 void Walk(Motion& m, float hip) {
   m.period = 0.8f + 0.25f * hip;
   m.cycles = 1;
   m.legSwing = 28;
-  m.kneeBend = 20;
+  m.kneeBend = 50;
   m.bob = 0.03f;
-  m.forwardSpeed = 1.1f / m.period;  // hip heights per second: one stride of 1.1 hips
+  m.forwardSpeed = StrideSpeed(m.legSwing, m.period);  // hip heights per second
   m.turnYawRate = 60;
   m.tailSway = 10;
   m.neckPitch = 5;
@@ -89,10 +98,10 @@ void Walk(Motion& m, float hip) {
 void Run(Motion& m, float hip) {
   Walk(m, hip);
   m.period *= 0.55f;
-  m.legSwing = 45;
-  m.kneeBend = 40;
+  m.legSwing = 34;
+  m.kneeBend = 80;
   m.bob = 0.06f;
-  m.forwardSpeed = 2.2f / m.period;
+  m.forwardSpeed = StrideSpeed(m.legSwing, m.period);
   m.turnYawRate = 80;
   m.bodyPitch = 6;
   m.neckPitch = 12;
@@ -161,7 +170,11 @@ static bool Classify(const std::string& s, float hip, Motion& m) {
   // Locomotion.
   if (s == "Walk" || s == "WalkGrowl" || s == "Walk-" || s == "WalkGrowl-") {
     Walk(m, hip);
-    if (reversed) m.forwardSpeed = -0.5f * m.forwardSpeed;
+    if (reversed) {
+      m.reverseLegs = true;
+      m.legSwing *= 0.6f;  // short steps backwards
+      m.forwardSpeed = -1;
+    }
     if (growl) { m.jaw = 35; m.headPitch = -15; }
     return true;
   }
@@ -315,6 +328,69 @@ float EnvelopeAt(Envelope e, float u) {
   return 1;
 }
 
+struct LegAngles {
+  float hip = 0, knee = 0, ankle = 0;  // degrees about X
+};
+
+// One leg at cycle phase `phase` (radians): half the cycle on the ground, sweeping
+// back at an even pace so the foot stays planted while the body passes over it; the
+// other half swinging forward with the knee lifted.
+LegAngles LegAt(const Motion& m, float phase, float e, bool front, bool lifted, float reachScale = 1) {
+  float p = std::fmod(phase, 2 * kPi);
+  if (p < 0) p += 2 * kPi;
+  float forward, knee;
+  if (p < kPi) {
+    // The foot moves back at an even pace (not the leg's angle), matching the
+    // body's steady speed.
+    float reach = std::min(0.95f, std::sin(m.legSwing * kPi / 180) * reachScale) * (1 - 2 * p / kPi);
+    forward = std::asin(reach) * 180 / kPi;
+    knee = 0;
+  } else {
+    float q = (p - kPi) / kPi;
+    float amplitude = std::asin(std::min(0.95f, std::sin(m.legSwing * kPi / 180) * reachScale)) * 180 / kPi;
+    forward = -amplitude * std::cos(kPi * q);
+    // The knee stays bent until just before the foot comes down, so the swinging
+    // foot clears the ground.
+    knee = m.kneeBend * std::sqrt(std::sin(kPi * q));
+  }
+  if (m.envelope == Envelope::Pulse) {
+    forward *= e;
+    knee *= e;
+  }
+  float lift = lifted ? 1.0f : 0.0f;
+  // Folding (sitting, lying, falling), tucking in the air and a lifted foot (touched
+  // in the talking scene) add to the gait.
+  LegAngles a;
+  a.hip = -forward - 60 * m.fold * e - m.tuck - 50 * lift * e;
+  a.knee = knee + 110 * m.fold * e + m.tuck * 1.6f + 80 * lift * e;
+  if (front) a.knee = -a.knee * 0.6f;  // an elbow bends the other way
+  // The foot keeps its angle to the body while planted, so the toe does not rock,
+  // and trails the shin in the air.
+  a.ankle = -a.hip - a.knee * 0.5f;
+  return a;
+}
+
+// How far the planted foot of a hind leg travels back over its half cycle on the
+// ground, in metres, worked out from the rig: the body must move as far.
+float StanceSweep(const RigLayout& rig, const Motion& m) {
+  for (const LegDef& leg : rig.legs) {
+    if (leg.front) continue;
+    auto toeZ = [&](float phase) {
+      LegAngles a = LegAt(m, phase, 1, false, false);
+      float angles[3] = {a.hip, a.knee, a.ankle};
+      Quaternion r = Quaternion::identity();
+      Vector3 p;
+      for (size_t k = 0; k < leg.bones.size(); ++k) {
+        if (k > 0) p += r * rig.bones[leg.bones[k]].local;
+        if (k < 3) r = r * Quaternion::Euler(angles[k], 0, 0);
+      }
+      return p.z;
+    };
+    return toeZ(0.0f) - toeZ(kPi - 1e-4f);
+  }
+  return 0;
+}
+
 struct Sampler {
   const RigLayout& rig;
   const Motion& m;
@@ -323,7 +399,19 @@ struct Sampler {
 
   Sampler(const RigLayout& r, const Motion& mo, std::vector<BoneCurve>& c) : rig(r), m(mo), curves(c) {
     curveOf.assign(rig.bones.size(), -1);
+    for (const LegDef& leg : rig.legs)
+      for (int b = rig.bones[leg.bones[0]].parent; b >= 0; b = rig.bones[b].parent) legAncestors.insert(b);
+    for (const LegDef& leg : rig.legs) {
+      // The planted foot keeps its angle, so it swings about the hip at the ankle's
+      // distance.
+      Vector3 reach;
+      for (size_t k = 1; k < leg.bones.size() && k < 3; ++k) reach += rig.bones[leg.bones[k]].local;
+      (leg.front ? frontLength : legLength) = reach.magnitude();
+    }
   }
+  float legLength = 0;    // hip joint to ankle of a hind leg
+  float frontLength = 0;  // shoulder to wrist of a front leg
+  std::set<int> legAncestors;
   BoneCurve& Curve(int bone) {
     if (curveOf[bone] < 0) {
       curveOf[bone] = static_cast<int>(curves.size());
@@ -348,41 +436,53 @@ struct Sampler {
     const float H = rig.hip;
     // Body: bob with each footfall, breathing, lowering and tilts.
     const BoneDef& root = rig.bones[rig.root];
+    // In a gait the body rides on the planted leg: it sinks as that leg leans away
+    // from the vertical, so the planted foot stays on the ground.
     float bob = -m.bob * H * std::fabs(std::sin(phase));
+    if (m.legSwing > 0 && legLength > 0) {
+      float p = std::fmod(m.reverseLegs ? -phase : phase, kPi);
+      if (p < 0) p += kPi;
+      float reach = std::sin(m.legSwing * kPi / 180) * (1 - 2 * p / kPi);
+      float lean = std::asin(reach) * (m.envelope == Envelope::Pulse ? e : 1);
+      bob = -legLength * (1 - std::cos(lean));
+    }
     float breath = m.breathe * H * std::sin(2 * kPi * u);
     Vector3 rootPos = root.local + Vector3{0, bob + breath - m.drop * H * e, 0};
     Pos(rig.root, time, rootPos);
     float yawSwing = m.bodyYaw * std::sin(kPi * u);
-    Rot(rig.root, time, {m.bodyPitch * e + 2 * std::sin(phase * 2) * (m.bob > 0 ? 1 : 0), yawSwing, m.bodyRoll * e});
+    // The body's rocking with each stride goes into the spine, not the root: turning
+    // the root would swing the planted feet.
+    Rot(rig.root, time, {m.bodyPitch * e, yawSwing, m.bodyRoll * e});
 
     // Legs: alternate sides; a quadruped's diagonal pairs move together.
     for (size_t i = 0; i < rig.legs.size(); ++i) {
       const LegDef& leg = rig.legs[i];
       float offset = (leg.side > 0 ? 0.0f : kPi) + (leg.front ? kPi : 0.0f);
-      float s = std::sin(phase + offset);
-      float swing = m.legSwing * s * (m.envelope == Envelope::Pulse ? e : 1);
-      float knee = m.kneeBend * std::max(0.0f, std::cos(phase + offset));
-      float foldHip = -60 * m.fold * e;
-      float foldKnee = 110 * m.fold * e;
-      float tuckHip = -m.tuck, tuckKnee = m.tuck * 1.6f;
-      float lift = static_cast<int>(i) == m.liftFoot ? 1.0f : 0.0f;
-      // A lifted foot comes up in the first half of the clip and goes down again.
-      float liftHip = -50 * lift * e, liftKnee = 80 * lift * e;
-      float hip = -swing + foldHip + tuckHip + liftHip;
-      float kneeAngle = knee + foldKnee + tuckKnee + liftKnee;
-      if (leg.front) kneeAngle = -kneeAngle * 0.6f, hip = hip * 0.8f;
-      Rot(leg.bones[0], time, {hip, 0, 0});
-      if (leg.bones.size() > 1) Rot(leg.bones[1], time, {kneeAngle, 0, 0});
-      if (leg.bones.size() > 2) Rot(leg.bones[2], time, {-(kneeAngle + hip) * 0.5f, 0, 0});
+      // Front legs are shorter: they sweep wider so their feet keep pace with the hind
+      // feet.
+      float reachScale = leg.front && frontLength > 0 ? legLength / frontLength : 1.0f;
+      LegAngles a = LegAt(m, m.reverseLegs ? -phase + offset : phase + offset, e, leg.front,
+                          static_cast<int>(i) == m.liftFoot, reachScale);
+      // Legs hang plumb however the body tilts (leaning into a run, rearing up); the
+      // shoulders already carry half the tilt back through the spine.
+      float plumb = -m.bodyPitch * e * (leg.front ? 0.5f : 1.0f);
+      Rot(leg.bones[0], time, {a.hip + plumb, 0, 0});
+      if (leg.bones.size() > 2) a.ankle -= plumb;
+      if (leg.bones.size() > 1) Rot(leg.bones[1], time, {a.knee, 0, 0});
+      if (leg.bones.size() > 2) Rot(leg.bones[2], time, {a.ankle, 0, 0});
     }
 
     // Tail: a travelling sway, lifted or lowered, and a swing to one side.
-    size_t n = rig.tail.size();
+    // The large bipeds hang their legs from the first tail bones; those stay still
+    // or the planted feet would swing with the tail.
+    size_t first = 0;
+    while (first < rig.tail.size() && legAncestors.count(rig.tail[first])) ++first;
+    size_t n = rig.tail.size() - first;
     for (size_t k = 0; k < n; ++k) {
       float lag = static_cast<float>(k) * 0.45f;
       float sway = m.tailSway * std::sin(2 * kPi * u * std::max(1, m.cycles) - lag) / std::sqrt(static_cast<float>(n));
       float swing = m.tailSwing * e / static_cast<float>(n);
-      Rot(rig.tail[k], time, {m.tailLift * e / static_cast<float>(n), sway * 1.5f + swing, 0});
+      Rot(rig.tail[first + k], time, {m.tailLift * e / static_cast<float>(n), sway * 1.5f + swing, 0});
     }
 
     // Neck and head: lowered, looking around, striking, shaking.
@@ -397,8 +497,9 @@ struct Sampler {
     float flap = m.jawFlap * (0.5f - 0.5f * std::cos(2 * kPi * u * m.jawRate));
     Rot(rig.jaw, time, {m.jaw * e + flap + lunge * 0.5f, 0, 0});
     // The spine carries a little of the look and the bob so the body does not read stiff.
+    float rock = m.bob > 0 && !rig.quadruped ? 2 * std::sin(phase * 2) : 0;  // front legs hang from the spine
     for (size_t k = 0; k < rig.spine.size(); ++k)
-      Rot(rig.spine[k], time, {-m.bodyPitch * e / (2.0f * rig.spine.size()), look * 0.1f, 0});
+      Rot(rig.spine[k], time, {(rock - m.bodyPitch * e * 0.5f) / rig.spine.size(), look * 0.1f, 0});
   }
 };
 
@@ -418,11 +519,17 @@ engine::AnimationClipPtr MakeProceduralClip(DinoSpecies species, const std::stri
   clip->length = m.period * (m.legSwing > 0 ? 1.0f : sizeScale);
   clip->frameRate = kKeysPerCycle / clip->length;
   clip->rootMotion.forwardSpeed = m.forwardSpeed * rig.hip;
+  if (m.legSwing > 0 && m.forwardSpeed != 0 && m.loop) {
+    // A gait carries the body exactly as far as its planted feet push it.
+    float perCycle = 2 * StanceSweep(rig, m) * static_cast<float>(m.cycles);
+    clip->rootMotion.forwardSpeed = (m.forwardSpeed > 0 ? 1.0f : -1.0f) * perCycle / clip->length;
+  }
   clip->rootMotion.yawRate = m.yawRate;
   clip->rootMotion.turnYawRate = m.turnYawRate;
   Sampler sampler(rig, m, clip->curves);
   // 16 keys per cycle; the last key closes a loop on the first pose.
-  int keys = kKeysPerCycle * std::max(1, m.cycles);
+  // Gaits get twice the keys: a foot's last instant before it lands is short.
+  int keys = kKeysPerCycle * std::max(1, m.cycles) * (m.legSwing > 0 ? 2 : 1);
   for (int i = 0; i <= keys; ++i) {
     float u = static_cast<float>(i) / keys;
     sampler.Key(u * clip->length, m.loop ? std::fmod(u, 1.0f) : u);

@@ -417,3 +417,59 @@ TEST_F(RigTest, DeathFallsOnTheSideAndTheReversedDeathStandsUp) {
 
 }  // namespace
 }  // namespace animtest
+
+namespace animtest {
+namespace {
+
+// Over a walk or run cycle the foot on the ground should stay put while the body
+// moves over it at the clip's root speed: the planted foot's typical (median) world
+// speed must be a small part of the body's. The median leaves out the instant a
+// landing foot is already lowest but still swinging in.
+TEST_F(RigTest, PlantedFeetDoNotSlideInWalksAndRuns) {
+  for (DinoSpecies species : {DinoSpecies::Raptor, DinoSpecies::Carnotaurus, DinoSpecies::Ankylosaurus}) {
+    for (int move : {1, 2}) {
+      GameObject* dino = content::BuildDinosaur(species, {"", DinoRole::Island, nullptr, {}, {}, 0});
+      auto* a = dino->GetComponent<Animator>();
+      a->SetInteger("Move", move);
+      for (int i = 0; i < 60; ++i) a->Update(1.0f / 60);  // into the gait
+      const auto& rig = content::BonePaths(species);
+      std::vector<Transform*> feet;
+      for (const auto& p : rig)
+        if (p.find("foot") != std::string::npos || p.find("Foot") != std::string::npos || p.find("hand") != std::string::npos)
+          if (p.find("left") != std::string::npos || p.find("right") != std::string::npos) feet.push_back(dino->transform()->Find(p));
+      ASSERT_GE(feet.size(), 2u);
+      float length = a->GetCurrentAnimatorStateInfo(0).length;
+      const int steps = 64;
+      float dt = length / steps;
+      float bodySpeed = 0;
+      std::vector<float> footSpeeds;
+      std::vector<Vector3> last;
+      for (Transform* f : feet) last.push_back(f->position());
+      Vector3 lastBody = dino->transform()->position();
+      for (int i = 0; i < steps; ++i) {
+        a->Update(dt);
+        bodySpeed += Vector3::Distance(dino->transform()->position(), lastBody) / dt;
+        lastBody = dino->transform()->position();
+        // The lowest foot is the one on the ground.
+        size_t low = 0;
+        for (size_t k = 0; k < feet.size(); ++k)
+          if (feet[k]->position().y < feet[low]->position().y) low = k;
+        Vector3 d = feet[low]->position() - last[low];
+        bool onGround = feet[low]->position().y < 0.1f * content::Info(species).hipHeight;
+        if (onGround)  // a run has moments with no foot down; those do not count
+          footSpeeds.push_back(std::sqrt(d.x * d.x + d.z * d.z) / dt);
+        for (size_t k = 0; k < feet.size(); ++k) last[k] = feet[k]->position();
+      }
+      bodySpeed /= steps;
+      ASSERT_GT(footSpeeds.size(), static_cast<size_t>(steps / 3)) << "a foot is on the ground most of the cycle";
+      std::nth_element(footSpeeds.begin(), footSpeeds.begin() + footSpeeds.size() / 2, footSpeeds.end());
+      float footSpeed = footSpeeds[footSpeeds.size() / 2];
+      EXPECT_GT(bodySpeed, 0.1f) << content::Info(species).displayName << " move " << move;
+      EXPECT_LT(footSpeed, 0.15f * bodySpeed)
+          << content::Info(species).displayName << " move " << move << ": body " << bodySpeed << " foot " << footSpeed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace animtest
