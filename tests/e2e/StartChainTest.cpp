@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/PngCodec.h"
 #include "tools/dino/DinoOptions.h"
 #include "tools/dino/GameRunner.h"
 
@@ -95,6 +96,28 @@ TEST_F(StartChainTest, UnknownStartSceneIsAClearError) {
   RunResult r = Dino({"--headless", "--scene", "Moon", "--data-dir", dir.string()});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no scene named 'Moon'"), std::string::npos);
+}
+
+TEST_F(StartChainTest, AScreenshotMidLoadShowsThePartlyFilledBar) {
+  std::string shot = (dir / "loading.png").string();
+  std::string script = Script("wait 5.35\nexpect-scene LoadingStart\nscreenshot " + shot + "\n");
+  RunResult r = Dino({"--headless", "--data-dir", dir.string(), "--script", script});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string error;
+  auto picture = engine::PngCodec().DecodeFile(shot, &error);
+  ASSERT_TRUE(picture) << error;
+  ASSERT_EQ(picture->width, 1280);
+  // The bar runs along the bottom, its middle 112 pixels up (PNG rows count from the top): count the
+  // leaf-green pixels across its width.
+  int row = picture->height - 112, green = 0, span = 0;
+  for (int x = 200; x < 1080; ++x) {
+    const uint8_t* p = &picture->rgba[static_cast<size_t>(row) * picture->RowBytes() + static_cast<size_t>(x) * 4];
+    ++span;
+    if (p[1] > 120 && p[0] < 110 && p[2] < 110) ++green;
+  }
+  double filled = static_cast<double>(green) / span;
+  EXPECT_GT(filled, 0.15) << "the bar should have started filling";
+  EXPECT_LT(filled, 0.85) << "the bar should not be full yet";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "tools/dino/ScriptRunner.h"
 
 using namespace engine;
@@ -69,15 +70,19 @@ void AddGameScriptCommands(ScriptRunner& runner) {
       return {true, true, {}};
     }
     // A tap on the middle of an interface object, found by its name or path.
-    if (command == "tap-ui" || command == "expect-ui" || command == "expect-no-ui") {
+    if (command == "tap-ui" || command == "expect-active" || command == "expect-inactive") {
       if (args.size() != 1) return {true, false, "expected: " + command + " NAME"};
       GameObject* go = GameObject::Find(args[0]);
       bool shown = go && go->activeInHierarchy();
-      if (command == "expect-ui") return shown ? ScriptLineResult{true, true, {}} : ScriptLineResult{true, false, "not on screen"};
-      if (command == "expect-no-ui") return !shown ? ScriptLineResult{true, true, {}} : ScriptLineResult{true, false, "it is on screen"};
+      if (command == "expect-active")
+        return shown ? ScriptLineResult{true, true, {}}
+                     : ScriptLineResult{true, false, go ? "it is inactive" : "no object has that name"};
+      if (command == "expect-inactive")
+        return !shown ? ScriptLineResult{true, true, {}} : ScriptLineResult{true, false, "it is active"};
       if (!shown) return {true, false, "no active object named \"" + args[0] + "\""};
-      RectTransform* rt = RectTransform::Of(go);
+      RectTransform* rt = go->GetComponent<RectTransform>();
       if (!rt) return {true, false, "\"" + args[0] + "\" is not an interface object"};
+      Engine::Get().System<UiSystem>().Layout();
       Vector2 p = rt->ScreenCenter();
       Input::State().PointerDown(0, p);
       engine.Step();

@@ -212,10 +212,12 @@ ScriptLineResult ScriptRunner::RunBuiltin(const std::string& command, const std:
   }
   // Input. Screen points are pixels with the origin at the bottom left, as touches report.
   if (command == "tap" || command == "press" || command == "move" || command == "release") {
-    if (auto e = needArgs(command == "release" ? 0 : 2, "tap X Y")) return *e;
+    // release may name where the finger leaves the screen, or let go where it is.
+    if (!(command == "release" && args.empty()))
+      if (auto e = needArgs(2, (command + " X Y").c_str())) return *e;
     auto& in = Input::State();
     double x = 0, y = 0;
-    if (command != "release" && (!ToDouble(args[0], x) || !ToDouble(args[1], y))) return Bad("X and Y must be numbers");
+    if (!args.empty() && (!ToDouble(args[0], x) || !ToDouble(args[1], y))) return Bad("X and Y must be numbers");
     Vector2 p{static_cast<float>(x), static_cast<float>(y)};
     if (command == "tap") {
       in.PointerDown(0, p);
@@ -229,7 +231,9 @@ ScriptLineResult ScriptRunner::RunBuiltin(const std::string& command, const std:
       in.PointerMove(0, p);
       engine_.Step();
     } else {
-      in.PointerUp(0, in.touches().empty() ? in.mousePosition() : in.touches()[0].position);
+      Vector2 at = !args.empty() ? p : in.touches().empty() ? in.mousePosition() : in.touches()[0].position;
+      if (!args.empty()) in.PointerMove(0, p);
+      in.PointerUp(0, at);
       engine_.Step();
     }
     return Ok();
@@ -262,6 +266,14 @@ ScriptLineResult ScriptRunner::RunBuiltin(const std::string& command, const std:
       engine_.Step();
       in.KeyUp(k);
     }
+    engine_.Step();
+    return Ok();
+  }
+  if (command == "type") {  // text into the focused field
+    if (args.empty()) return Bad("expected: type TEXT");
+    std::string text;
+    for (auto& a : args) text += (text.empty() ? "" : " ") + a;
+    Input::State().TextInput(text);
     engine_.Step();
     return Ok();
   }
