@@ -310,6 +310,13 @@ void Animator::Bind() {
   }
   pose_ = restPose_;
   scratch_ = restPose_;
+  for (auto& lr : layers_)
+    for (auto& st : lr.states) {
+      std::vector<uint8_t> covered(bones_.size(), 0);
+      for (const BoundCurve& bc : st.curves)
+        covered[bc.bone] |= (bc.curve->position.empty() ? 0 : 1) | (bc.curve->rotation.empty() ? 0 : 2);
+      st.coversAll = covered == channels_;
+    }
   // Deepest bones are written first (see EvaluatePose).
   std::vector<int> depth(bones_.size(), 0);
   for (size_t i = 0; i < bones_.size(); ++i)
@@ -559,10 +566,11 @@ void Animator::EvaluatePose() {
   for (size_t l = 0; l < layers_.size(); ++l) {
     const LayerRuntime& lr = layers_[l];
     if (l == 0) {
-      pose_ = restPose_;
+      // Bones a clip leaves alone go back to their rest pose.
+      if (!lr.states[lr.current.state].coversAll) pose_ = restPose_;
       SampleState(lr, lr.current, pose_);
       if (lr.inTransition) {
-        scratch_ = restPose_;
+        if (!lr.states[lr.next.state].coversAll) scratch_ = restPose_;
         SampleState(lr, lr.next, scratch_);
         float w = lr.transitionDuration > 0 ? Mathf::Clamp01(lr.transitionTime / lr.transitionDuration) : 1.0f;
         for (size_t i = 0; i < pose_.size(); ++i) {

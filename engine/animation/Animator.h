@@ -165,6 +165,7 @@ class Animator final : public Component {
     std::vector<BoundCurve> curves;
     float length = 1;
     bool loop = false;
+    bool coversAll = false;  // its clip sets every animated channel: no rest pose needed first
     std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;
   };
   struct PlayingState {
