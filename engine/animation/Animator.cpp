@@ -37,6 +37,12 @@ bool AnimatorStateInfo::IsName(const std::string& name) const {
          name[layerName_.size()] == '.' && name.compare(layerName_.size() + 1, std::string::npos, name_) == 0;
 }
 
+int Animator::StringToHash(const std::string& text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return static_cast<int>(h);
+}
+
 std::unique_ptr<StateMachineBehaviour> StateBehaviourRegistry::Create(const StateBehaviourSpec& spec) const {
   auto it = factories_.find(spec.type);
   if (it == factories_.end()) return nullptr;
@@ -206,6 +212,15 @@ AnimatorStateInfo Animator::MakeInfo(int layer, const PlayingState& ps) const {
   info.name_ = s.name;
   info.tag_ = s.tag;
   info.layerName_ = layerDef.name;
+  if (bound_ && ps.state < static_cast<int>(lr.states.size())) {
+    info.shortNameHash = lr.states[ps.state].nameHash;
+    info.fullPathHash = lr.states[ps.state].fullPathHash;
+    info.tagHash = lr.states[ps.state].tagHash;
+  } else {
+    info.shortNameHash = StringToHash(s.name);
+    info.fullPathHash = StringToHash(layerDef.name + "." + s.name);
+    info.tagHash = StringToHash(s.tag);
+  }
   info.length = length;
   info.loop = loop;
   info.speed = StateSpeed(lr, ps.state);
@@ -260,6 +275,9 @@ void Animator::Bind() {
     for (size_t si = 0; si < layerDef.states.size(); ++si) {
       const AnimatorState& s = layerDef.states[si];
       StateRuntime& st = lr.states[si];
+      st.nameHash = StringToHash(s.name);
+      st.fullPathHash = StringToHash(layerDef.name + "." + s.name);
+      st.tagHash = StringToHash(s.tag);
       if (!s.clip.empty()) {
         st.clip = clips_ ? clips_->Find(s.clip) : nullptr;
         if (!st.clip)

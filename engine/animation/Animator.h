@@ -38,6 +38,11 @@ struct AnimatorStateInfo {
   bool IsName(const std::string& name) const;  // the state's name, or "Layer.State"
   bool IsTag(const std::string& tag) const { return valid && tag == tag_; }
   bool valid = false;  // false for the next state when no transition runs
+  // Animator::StringToHash of the name, of "Layer.Name" and of the tag, for code that
+  // compares states by number.
+  int shortNameHash = 0;
+  int fullPathHash = 0;
+  int tagHash = 0;
   float normalizedTime = 0;
   float length = 0;  // seconds of one cycle at speed 1
   float speed = 1;
@@ -63,6 +68,9 @@ class Animator final : public Component {
  public:
   Animator() = default;
   ~Animator() override;
+
+  // A stable number for a state name or tag (32-bit FNV-1a).
+  static int StringToHash(const std::string& text);
 
   // Assets. Changing either rebinds the bones and restarts every layer at its default
   // state with default parameter values.
@@ -166,6 +174,7 @@ class Animator final : public Component {
     float length = 1;
     bool loop = false;
     bool coversAll = false;  // its clip sets every animated channel: no rest pose needed first
+    int nameHash = 0, fullPathHash = 0, tagHash = 0;
     std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;
   };
   struct PlayingState {

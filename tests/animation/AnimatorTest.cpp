@@ -259,6 +259,10 @@ TEST_F(AnimTest, StateNameAndTagTests) {
   EXPECT_FALSE(info.IsName("Other.Anky|Walk"));
   EXPECT_TRUE(info.IsTag("Move"));
   EXPECT_FALSE(info.IsTag("Idle"));
+  EXPECT_EQ(info.shortNameHash, Animator::StringToHash("Anky|Walk"));
+  EXPECT_EQ(info.fullPathHash, Animator::StringToHash("Base Layer.Anky|Walk"));
+  EXPECT_EQ(info.tagHash, Animator::StringToHash("Move"));
+  EXPECT_NE(info.shortNameHash, Animator::StringToHash("Anky|Run"));
   // No transition: the next state matches no name and no tag, even the empty ones.
   AnimatorStateInfo next = a->GetNextAnimatorStateInfo(0);
   EXPECT_FALSE(next.IsName("Anky|Walk"));
