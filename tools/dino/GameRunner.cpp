@@ -7,6 +7,8 @@
 #include "ads/AdScriptCommands.h"
 #include "app/PlayerPrefsKey.h"
 #include "content/scenes/GameScenes.h"
+#include "content/talking/OutDoorScene.h"
+#include "content/talking/TalkingScriptCommands.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -95,6 +97,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   ConfigureGame(engine, setup);
   if (headless) PrepareHeadlessRendering(engine, options);
   RegisterGameScenes(engine);
+  outdoor::RegisterOutDoorScene(engine);
 
   std::vector<std::string> entered;
   engine.scenes().sceneLoaded.Add([&](const Scene& s) {
@@ -125,6 +128,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.script.empty()) {
     ScriptRunner runner(engine);
     AddGameScriptCommands(runner);
+    runner.AddHandler(outdoor::RunTalkingScriptCommand);
     runner.SetPrefDefaults(&PlayerPrefsKey::DefaultValue);
     auto outcome = runner.RunFile(options.script);
     if (!outcome.ok) {
