@@ -17,7 +17,10 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiBuilder.h"
 #include "talking/RepeatStateMachine.h"
+#include "talking/RandomBehaviour.h"
 #include "talking/UIMixer.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 
 using namespace engine;
 
@@ -100,4 +103,26 @@ TEST_F(UIMixerTest, TheSliderWritesOnlyAChangedLevel) {
   EXPECT_FLOAT_EQ(Level("ChildVolume"), 8);
   mixer->HidePanel();
   EXPECT_FALSE(panel->activeSelf());
+}
+
+// The entry performance's variant: random, but never the same twice in a row.
+TEST(RandomBehaviourTest, NeverRepeatsTheLastVariant) {
+  auto eng = MakeHeadlessEngine();
+  RandomBehaviour b;
+  b.Range = 3;
+  auto* go = GameObject::Create("Dino");
+  auto* animator = go->AddComponent<Animator>();
+  auto controller = std::make_shared<AnimatorController>();
+  controller->parameters.push_back(AnimatorControllerParameter{"PrologueType", AnimatorControllerParameterType::Int});
+  animator->SetController(controller);
+  std::vector<int> seen;
+  for (int i = 0; i < 200; ++i) {
+    b.OnStateEnter(*animator, AnimatorStateInfo{}, 0);
+    ASSERT_GE(b.CurrentId, 0);
+    ASSERT_LT(b.CurrentId, 3);
+    EXPECT_EQ(animator->GetInteger("PrologueType"), b.CurrentId);
+    if (!seen.empty()) ASSERT_NE(seen.back(), b.CurrentId);
+    seen.push_back(b.CurrentId);
+  }
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 2), seen.end());
 }

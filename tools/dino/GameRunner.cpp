@@ -9,6 +9,7 @@
 #include "content/scenes/GameScenes.h"
 #include "content/talking/OutDoorScene.h"
 #include "content/talking/TalkingScriptCommands.h"
+#include "talking/RandomBehaviour.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -96,6 +97,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   setup.denyMicrophone = options.denyMicrophone;
   ConfigureGame(engine, setup);
   if (headless) PrepareHeadlessRendering(engine, options);
+  RegisterTalkingStateBehaviours(engine);
   RegisterGameScenes(engine);
   outdoor::RegisterOutDoorScene(engine);
 
