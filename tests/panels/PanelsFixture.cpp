@@ -40,7 +40,10 @@ void PanelsTest::Build(const SceneOptions& options) {
   ads.rewardedSeconds = 1;
   ads.videoSeconds = 2;
   ads.videoSkipAfterSeconds = 1;
+  ads.mode = options.adMode;
   AdSdk().Configure(ads);
+  // The player allowed the microphone before, so the voice machine can listen.
+  eng->System<PermissionSystem>().settings.policies[Permission::Microphone] = PermissionPolicy::Grant;
   if (options.beforeBuild) options.beforeBuild();
 
   eng->BeginConstruction();

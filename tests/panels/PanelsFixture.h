@@ -25,6 +25,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Permission.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/sdk/ads/AdSdkSystem.h"
@@ -39,6 +40,7 @@ struct SceneOptions {
   // Fills the preference store before the scene is built (a returning player).
   std::function<void()> beforeBuild;
   engine::HeadlessSettings screen;
+  engine::AdFillMode adMode = engine::AdFillMode::Fill;
 };
 
 class PanelsTest : public ::testing::Test {
