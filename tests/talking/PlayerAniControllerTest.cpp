@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/sdk/ads/AdSdkSystem.h"
 #include "engine/sdk/analytics/AnalyticsService.h"
+#include "talking/BigActionEndWatcher.h"
 #include "talking/PlayerAniController.h"
 #include "talking/RepeatStateMachine.h"
 
@@ -246,4 +247,18 @@ TEST_F(PlayerAniControllerTest, SleepClosesAndOpensTheEyesThroughTheBlendShape) 
   EXPECT_EQ(controller->BlendShapes->GetBlendShapeWeight(7), 0.0f);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(PlayerAniControllerTest, TheEndOfABigActionRunsTheAdvertisementStep) {
+  auto* watcher = dino->AddComponent<BigActionEndWatcher>();
+  WaitForEntryToEnd();
+  controller->ClickAniButton(1);
+  eng->RunFrames(10);
+  ASSERT_TRUE(Animator()->GetCurrentAnimatorStateInfo(0).IsTag("BigAction"));
+  EXPECT_EQ(watcher->endsSeen(), 0);
+  for (int i = 0; i < 60 * 30 && watcher->endsSeen() == 0; ++i) eng->Step();
+  EXPECT_EQ(watcher->endsSeen(), 1);
+  EXPECT_FALSE(Animator()->GetCurrentAnimatorStateInfo(0).IsTag("BigAction"));
+}
 }  // namespace

@@ -1,0 +1,24 @@
+#include "talking/BigActionEndWatcher.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/GameObject.h"
+#include "talking/PlayerAniController.h"
+
+void BigActionEndWatcher::Start() {
+  if (!dinosaur) dinosaur = gameObject()->GetComponent<PlayerAniController>();
+  if (!animator) animator = gameObject()->GetComponent<engine::Animator>();
+}
+
+void BigActionEndWatcher::LateUpdate() {
+  if (!animator || !dinosaur) return;
+  auto current = animator->GetCurrentAnimatorStateInfo(0);
+  bool big = current.IsTag("BigAction") ||
+             (animator->IsInTransition(0) && animator->GetNextAnimatorStateInfo(0).IsTag("BigAction"));
+  // Only the end of the whole run of big-action states counts, not a hand-over from one
+  // action to the next.
+  if (wasBig_ && !big) {
+    ++ends_;
+    dinosaur->OnBigActionAnimationComplete();
+  }
+  wasBig_ = big;
+}
