@@ -77,22 +77,27 @@ void CollectParts(Transform* bone, std::vector<Transform*>& out) {
   }
 }
 
-// The parts hanging directly on `bone` (not those of its child bones).
-void DirectParts(Transform* bone, std::vector<Transform*>& out) {
-  for (Transform* c : bone->children())
-    if (c->gameObject()->GetComponent<MeshFilter>()) out.push_back(c);
-}
-
 // A trigger box named `name` under `bone`, around `parts`, a little larger than they are
-// so a finger that lands on the edge still counts.
+// so a finger that lands on the edge still counts. The box is square to `frame` (the
+// bone when null): a foot's box lies along the flat of the foot, so it does not stick
+// out over the other foot.
 bool AddTouchBox(const std::string& name, Transform* bone, const std::vector<Transform*>& parts, int layer,
-                 float grow) {
-  Bounds box;
-  if (!bone || !PartsBox(bone, parts, box)) {
-    Log::Warning("OutDoor: no body part for the touch collider " + name);
+                 float grow, Transform* frame = nullptr) {
+  if (!bone) {
+    Log::Warning("OutDoor: no bone for the touch collider " + name);
     return false;
   }
   GameObject* go = GameObject::Create(name, bone);
+  if (frame) {
+    go->transform()->SetPosition(frame->position());
+    go->transform()->SetRotation(frame->rotation());
+  }
+  Bounds box;
+  if (!PartsBox(go->transform(), parts, box)) {
+    Log::Warning("OutDoor: no body part for the touch collider " + name);
+    Engine::Get().DestroyImmediate(go);
+    return false;
+  }
   go->SetLayer(layer);
   auto* collider = go->AddComponent<BoxCollider>();
   collider->SetCenter(box.center);
@@ -121,12 +126,9 @@ void AddTouchColliders(GameObject* dinosaur, int layer) {
     Transform* foot = t->FindDeep(std::string(side[0]) + " foot0");
     if (!foot) foot = t->FindDeep(std::string(side[0]) + " foot");
     parts.clear();
-    if (foot) {
-      CollectParts(foot, parts);
-      // The shin above it too: a child aims at the leg as often as at the toes.
-      if (foot->parent()) DirectParts(foot->parent(), parts);
-    }
-    AddTouchBox(side[1], foot, parts, layer, 1.25f);
+    if (foot) CollectParts(foot, parts);
+    Transform* toes = t->FindDeep(std::string(side[0]) + " foot1_part");
+    AddTouchBox(side[1], foot, parts, layer, 1.2f, toes);
   }
 }
 
@@ -225,7 +227,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
 
   // The dinosaur stands on the flat middle of the meadow, turned a little to its right
   // so both feet and the side of the head show, looking toward the player.
-  const Quaternion facing = Quaternion::Euler({0, 135, 0});
+  const Quaternion facing = Quaternion::Euler({0, 150, 0});
   content::DinoBuildSettings dino;
   dino.role = content::DinoRole::Talking;
   dino.rotation = facing;
@@ -255,6 +257,8 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
   player->TouchDelayTime = sounds.touchDelay;
   player->BigActions = sounds.bigActions;
   player->AudioSet = MakeSource("AudioSet", body->transform());
+  // Under the repeated voice, which must stay the loudest thing in the scene.
+  player->AudioSet->volume = 0.7f;
   player->PlayerPos = spot;
   const int eyesClosed = content::EyesClosedShapeIndex(species);
   if (eyesClosed >= 0) {

@@ -20,7 +20,7 @@ namespace outdoor {
 namespace {
 
 constexpr Color kInk{0.12f, 0.14f, 0.18f, 1};
-constexpr Color kPanel{0.97f, 0.95f, 0.88f, 0.96f};
+constexpr Color kPanel{0.97f, 0.95f, 0.88f, 1};
 constexpr Color kAction{0.91f, 0.49f, 0.20f, 1};
 constexpr Color kVoice{0.25f, 0.55f, 0.85f, 1};
 
@@ -55,28 +55,29 @@ void BuildActionButtons(Canvas* canvas, PlayerAniController* player, UIMixer* mi
 // The voice panel: the ten effects in a group (one is always on), the level, a close
 // button. Hidden until the voice button opens it.
 void BuildMixerPanel(Canvas* canvas, UIMixer* mixer) {
-  Image* panel = ui::MakePanel("MixerPanel", canvas->transform(), UiRect::Centered({-40, 10}, {560, 330}), kPanel);
+  Image* panel = ui::MakePanel("MixerPanel", canvas->transform(), UiRect::Centered({-40, 0}, {560, 360}), kPanel);
   Transform* p = panel->transform();
-  ui::MakeText("Title", p, UiRect::At({0.5f, 1}, {0, -28}, {400, 40}), "Voice", 30, kInk);
-  ToggleGroup* group = ui::MakeToggleGroup("MixerToggles", p, UiRect::Stretch({0, 0}, {1, 1}, {20, 90}, {-20, -60}));
+  ui::MakeText("Title", p, UiRect::At({0.5f, 1}, {0, -12}, {400, 44}), "Voice", 30, kInk);
+  // Three effects a row, the tenth alone in the middle of the last.
+  ToggleGroup* group = ui::MakeToggleGroup("MixerToggles", p, UiRect::Fill());
   Ref<UIMixer> m = mixer;
   for (size_t i = 0; i < UIMixer::kMixerNames.size(); ++i) {
     const std::string name = UIMixer::kMixerNames[i];
-    float x = -190 + 190.0f * static_cast<float>(i % 3);
-    float y = 58 - 44.0f * static_cast<float>(i / 3);
-    if (i == 9) x = 0;  // the tenth sits alone in the middle of the last row
-    Toggle* toggle = ui::MakeToggle(name, group->transform(), UiRect::Centered({x, y}, {170, 40}), name, false, group);
+    float x = i == 9 ? -5 : -180 + 175.0f * static_cast<float>(i % 3);
+    float y = 85 - 46.0f * static_cast<float>(i / 3);
+    Toggle* toggle = ui::MakeToggle(name, group->transform(), UiRect::Centered({x + 10, y}, {175, 40}), name, false, group);
     toggle->onValueChanged.Add([m, name](bool on) {
       if (on && m) m->ChangedToggle(name);
     });
     mixer->UGUIToggles.push_back(toggle);
   }
-  ui::MakeText("VolumeLabel", p, UiRect::At({0, 0}, {70, 55}, {100, 36}), "Level", 22, kInk);
-  Slider* slider = ui::MakeSlider("VolumeSlider", p, UiRect::At({0.5f, 0}, {10, 55}, {300, 36}), 0, 10, 5, true);
+  // The level along the bottom, with the button that closes the panel.
+  ui::MakeText("VolumeLabel", p, UiRect::At({0, 0}, {24, 24}, {100, 44}), "Level", 22, kInk, TextAnchor::MiddleLeft);
+  Slider* slider = ui::MakeSlider("VolumeSlider", p, UiRect::At({0, 0}, {124, 24}, {280, 44}), 0, 10, 5, true);
   slider->onValueChanged.Add([m](float) {
     if (m) m->OnVolumeChanged();
   });
-  Button* close = ui::MakeButton("HidePanel", p, UiRect::At({1, 0}, {-70, 55}, {100, 48}), kVoice, "OK", 22);
+  Button* close = ui::MakeButton("HidePanel", p, UiRect::At({1, 0}, {-24, 20}, {110, 52}), kVoice, "OK", 22);
   WhiteLabel(close);
   close->onClick.Add([m] {
     if (m) m->HidePanel();

@@ -6,12 +6,12 @@
 #include "engine/audio/AudioMixerGroup.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Toggle.h"
+#include "talking/UIMixer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
-#include "talking/UIMixer.h"
 #include "tests/outdoor/OutDoorFixture.h"
 
 namespace outdoortest {
@@ -130,6 +130,23 @@ TEST_P(OutDoorView, TheWholeDinosaurIsFramedAndEveryPartCanBeTouched) {
     ASSERT_TRUE(Physics::Raycast(cam->ScreenPointToRay(p), hit, 800, mask, QueryTriggerInteraction::Collide)) << part;
     EXPECT_EQ(hit.collider->gameObject()->name(), part);
   }
+  // The colliders sit where the body is drawn: a tap on the middle of the drawn head,
+  // body and feet reaches the collider named for it.
+  struct Drawn {
+    const char* part;
+    const char* collider;
+  };
+  for (Drawn d : {Drawn{"head_part", "Head"}, Drawn{"belly_part", "Belly"}, Drawn{"left foot1_part", "LeftFeet"},
+                  Drawn{"right foot1_part", "RightFeet"}}) {
+    GameObject* go = GameObject::Find(d.part);
+    ASSERT_NE(go, nullptr) << d.part;
+    Vector3 s = cam->WorldToScreenPoint(go->GetComponent<Renderer>()->bounds().center);
+    RaycastHit drawnHit;
+    ASSERT_TRUE(Physics::Raycast(cam->ScreenPointToRay(Vector2{s.x, s.y}), drawnHit, 800, mask,
+                                 QueryTriggerInteraction::Collide))
+        << d.part;
+    EXPECT_EQ(drawnHit.collider->gameObject()->name(), d.collider) << d.part;
+  }
   // The head's own middle is reachable, not only some corner of it.
   Collider* head = GameObject::Find("Head")->GetComponent<Collider>();
   Vector3 middle = cam->WorldToScreenPoint(head->bounds().center);
@@ -157,6 +174,27 @@ TEST(OutDoorSpecies, TheSettingNamesTheTwoTalkingSpecies) {
     EXPECT_EQ(outdoor::ParseTalkingSpecies(c.text, s), c.ok) << c.text;
     if (c.ok) EXPECT_EQ(s, c.species) << c.text;
   }
+}
+
+// Coming back to the scene (from the island or the games) builds it afresh: one
+// dinosaur, one mixer, and the voice routed again.
+TEST(OutDoorReload, EnteringTheSceneAgainBuildsItAfresh) {
+  OutDoorFixture f;
+  ASSERT_TRUE(f.WaitForIdle());
+  f.eng->scenes().LoadSceneImmediate(outdoor::kSceneName);
+  f.eng->RunFrames(3);
+  int dinosaurs = 0, mixers = 0;
+  for (GameObject* go : f.eng->objects()) {
+    if (go->IsDestroyRequested()) continue;
+    dinosaurs += go->GetComponent<PlayerAniController>() ? 1 : 0;
+    mixers += go->GetComponent<UIMixer>() ? 1 : 0;
+  }
+  EXPECT_EQ(dinosaurs, 1);
+  EXPECT_EQ(mixers, 1);
+  auto* voice = GameObject::Find("Tyrannosaurus")->GetComponent<RepeatStateMachine>();
+  ASSERT_TRUE(voice->AudioSoucePlay->outputAudioMixerGroup);
+  EXPECT_EQ(voice->AudioSoucePlay->outputAudioMixerGroup->name(), "Child");
+  EXPECT_FALSE(f.eng->log().Contains("no parameter"));
 }
 
 TEST(OutDoorScript, TapObjectRefusesWhatIsNotThere) {
