@@ -1,5 +1,7 @@
 #include "ads/BrelkAdManager.h"
 
+#include "engine/render/TextureImage.h"
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -29,38 +31,6 @@ PngCodec AdCodec() {
   s.maxPixels = int64_t{2048} * 2048;
   s.maxFileBytes = size_t{16} << 20;
   return PngCodec(s);
-}
-
-TexturePtr ToTexture(const PixelImage& image) {
-  auto tex = std::make_shared<Texture2D>(image.width, image.height);
-  std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
-  // Images run top row first, textures bottom row first.
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* row = image.rgba.data() + static_cast<size_t>(image.height - 1 - y) * image.RowBytes();
-    for (int x = 0; x < image.width; ++x)
-      pixels[static_cast<size_t>(y) * image.width + x] = Color32{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
-  }
-  tex->SetPixels(std::move(pixels));
-  tex->Apply();
-  return tex;
-}
-
-PixelImage ToImage(const Texture2D& tex) {
-  PixelImage image;
-  image.width = tex.width();
-  image.height = tex.height();
-  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
-  for (int y = 0; y < image.height; ++y) {
-    uint8_t* row = image.rgba.data() + static_cast<size_t>(image.height - 1 - y) * image.RowBytes();
-    for (int x = 0; x < image.width; ++x) {
-      Color32 c = tex.GetPixel(x, y);
-      row[x * 4] = c.r;
-      row[x * 4 + 1] = c.g;
-      row[x * 4 + 2] = c.b;
-      row[x * 4 + 3] = c.a;
-    }
-  }
-  return image;
 }
 
 // A picture address must stay on our server: a server-relative path with its leading
@@ -118,7 +88,7 @@ bool SaveAdPictureFile(const Texture2D& texture, const std::string& path, std::s
     if (error) *error = "empty picture";
     return false;
   }
-  return AdCodec().EncodeFile(ToImage(texture), path, error);
+  return AdCodec().EncodeFile(ToPixelImage(texture), path, error);
 }
 
 void BrelkAdManager::Awake() {

@@ -1,4 +1,5 @@
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextureImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,39 +344,14 @@ void RenderSystem::CaptureFrame(std::function<void(TexturePtr)> done) {
 
 
 bool SaveTexturePng(const Texture2D& texture, const std::string& path, std::string* error) {
-  PixelImage img;
-  img.width = texture.width();
-  img.height = texture.height();
-  img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-  const auto& px = texture.pixels();
-  // Textures keep the bottom row first; PNG rows run from the top.
-  for (int y = 0; y < img.height; ++y) {
-    const Color32* src = px.data() + static_cast<size_t>(img.height - 1 - y) * img.width;
-    uint8_t* dst = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
-    for (int x = 0; x < img.width; ++x) {
-      dst[x * 4 + 0] = src[x].r;
-      dst[x * 4 + 1] = src[x].g;
-      dst[x * 4 + 2] = src[x].b;
-      dst[x * 4 + 3] = src[x].a;
-    }
-  }
-  PngCodec codec;
-  return codec.EncodeFile(img, path, error);
+  return PngCodec().EncodeFile(ToPixelImage(texture), path, error);
 }
 
 TexturePtr LoadTexturePng(const std::string& path, std::string* error) {
-  PngCodec codec;
-  auto img = codec.DecodeFile(path, error);
+  auto img = PngCodec().DecodeFile(path, error);
   if (!img) return nullptr;
-  auto tex = std::make_shared<Texture2D>(img->width, img->height);
-  std::vector<Color32> px(static_cast<size_t>(img->width) * img->height);
-  for (int y = 0; y < img->height; ++y) {
-    const uint8_t* src = img->rgba.data() + static_cast<size_t>(img->height - 1 - y) * img->width * 4;
-    for (int x = 0; x < img->width; ++x)
-      px[static_cast<size_t>(y) * img->width + x] = Color32{src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]};
-  }
-  tex->SetPixels(std::move(px));
-  tex->name = path;
+  TexturePtr tex = ToTexture(*img);
+  if (tex) tex->name = path;
   return tex;
 }
 
