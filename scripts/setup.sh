@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev libfreetype-dev libepoxy-dev libkissfft-dev libsndfile1-dev
   libspng-dev fonts-dejavu-core
   # headless rendering and the tools the tests use to play the game
-  xvfb xauth libosmesa6-dev libegl-dev libgles-dev mesa-utils
+  xvfb xauth libosmesa6-dev libegl-dev libgles-dev mesa-utils libegl-mesa0 libgl1-mesa-dri
   espeak-ng sox
 )
 
