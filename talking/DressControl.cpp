@@ -9,7 +9,5 @@
 using namespace engine;
 
 void DressControl::Start() {
-  if (!SkinRender) return;
-  auto material = Resources::Load<Material>(SkinResourcePath(PlayerPrefs::GetInt("CurrentSkin", 0)));
-  if (material) SkinRender->SetSharedMaterial(material);
+  if (SkinRender) WearSkin(SkinRender.get(), Tints, PlayerPrefs::GetInt("CurrentSkin", 0));
 }

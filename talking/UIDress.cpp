@@ -22,6 +22,20 @@ using namespace engine;
 
 std::string SkinResourcePath(int index) { return "Skin/Skin_" + std::to_string(index); }
 
+bool WearSkin(SkinnedMeshRenderer* body, const SkinTints& tints, int index) {
+  auto material = Resources::Load<Material>(SkinResourcePath(index));
+  if (!material) return false;  // the registry logged the unknown path
+  if (body) body->SetSharedMaterial(material);
+  auto tint = [&material](const std::vector<MaterialPtr>& parts, const char* property) {
+    if (!material->HasColor(property)) return;
+    for (const auto& m : parts)
+      if (m) m->SetColor(material->GetColor(property));
+  };
+  tint(tints.skin, "_SkinColor");
+  tint(tints.belly, "_BellyColor");
+  return true;
+}
+
 namespace {
 void Report(const std::string& name) {
   if (AnalyticsManager::Instance) AnalyticsManager::Instance->TrackEventDesign(name);
@@ -77,10 +91,7 @@ void UIDress::updateCoin(int coin) {
 }
 
 void UIDress::ResetSkinState() {
-  if (!SkinRender) return;
-  auto material = Resources::Load<Material>(SkinResourcePath(CurrentSkin));
-  if (!material) return;  // the registry logged the unknown path
-  SkinRender->SetSharedMaterial(material);
+  if (SkinRender) WearSkin(SkinRender.get(), Tints, CurrentSkin);
 }
 
 void UIDress::ResetButtonState() {

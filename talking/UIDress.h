@@ -19,8 +19,22 @@ class GameObject;
 class SkinnedMeshRenderer;
 class Text;
 }  // namespace engine
+namespace engine {
+class Material;
+}
 class PlayerAniController;
 class RepeatStateMachine;
+
+// The parts of a dinosaur that take a skin's colours besides its body (head, legs,
+// tail): their materials are tinted with the skin material's "_SkinColor" and
+// "_BellyColor" when it carries them.
+struct SkinTints {
+  std::vector<std::shared_ptr<engine::Material>> skin;
+  std::vector<std::shared_ptr<engine::Material>> belly;
+};
+
+// Puts skin `index` on `body` and tints the parts; false when the skin does not exist.
+bool WearSkin(engine::SkinnedMeshRenderer* body, const SkinTints& tints, int index);
 
 inline constexpr int kSkinPrice = 100;
 // "Skin/Skin_" + index: where the skin materials (and their textures) are registered.
@@ -29,6 +43,7 @@ std::string SkinResourcePath(int index);
 class UIDress : public engine::Behaviour {
  public:
   engine::Ref<engine::SkinnedMeshRenderer> SkinRender;
+  SkinTints Tints;
   engine::Ref<engine::Animator> PanelAni;
   std::vector<engine::Ref<engine::GameObject>> Buttons;
   engine::Ref<engine::GameObject> WatchVideoPanel;

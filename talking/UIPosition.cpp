@@ -9,13 +9,12 @@ using namespace engine;
 void UIPosition::Start() { SetUGUI(); }
 
 void UIPosition::Update() {
-  if (IsUpdate) {
-    SetUGUI();
-    return;
-  }
-  // Placed at start; one frame later it has nothing more to do.
-  if (placedOnce_) SetEnabled(false);
-  placedOnce_ = true;
+  SetUGUI();
+  if (IsUpdate) return;
+  // The canvas's own size is only known once its first layout ran (after the first
+  // frame's updates), so the place taken at start is taken again on the next frame;
+  // after that nothing changes any more.
+  if (++framesPlaced_ >= 2) SetEnabled(false);
 }
 
 void UIPosition::SetUGUI() {

@@ -23,5 +23,5 @@ class UIPosition : public engine::Behaviour {
   void SetUGUI();
 
  private:
-  bool placedOnce_ = false;
+  int framesPlaced_ = 0;
 };

@@ -92,8 +92,8 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
                                {"CaptureRenderTexture", "Photo", kGreen}, {"Share", "Share", kGreen}};
   std::vector<Button*> buttons;
   for (int i = 0; i < 6; ++i)
-    buttons.push_back(MakeLabelButton(leftEntries[i].name, left, UiRect::At({0, 1}, {48.0f + 98 * i, -30}, {92, 52}),
-                                      leftEntries[i].color, leftEntries[i].label, 20));
+    buttons.push_back(MakeLabelButton(leftEntries[i].name, left, Box({0, 1}, {48.0f + 98 * i, -30}, {92, 52}),
+                                      leftEntries[i].color, leftEntries[i].label, 18));
   Bind<UIOutDoor>(buttons[0], menu, [](UIOutDoor& m) { m.ShowMoreApp(); });
   Bind<UIOutDoor>(buttons[1], menu, [](UIOutDoor& m) { m.ShowDressPanel(); });
   Bind<UIWeather>(buttons[2], weather, [](UIWeather& w) { w.ShowWeather(); });
@@ -103,15 +103,15 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
 
   out.topRight = EdgeRow("TopRightButtons", main->transform(), {1, 1}, {200, 60}, {-8, -6, 0});
   Transform* right = out.topRight->transform();
-  Bind<UIOutDoor>(MakeLabelButton("ShowRatePanel", right, UiRect::At({1, 1}, {-146, -30}, {92, 52}), kGold, "Rate", 20),
+  Bind<UIOutDoor>(MakeLabelButton("ShowRatePanel", right, Box({1, 1}, {-146, -30}, {92, 52}), kGold, "Rate", 18),
                   menu, [](UIOutDoor& m) { m.ShowRatePanel(); });
-  Bind<UIOutDoor>(MakeLabelButton("ShowExitPanel", right, UiRect::At({1, 1}, {-48, -30}, {92, 52}), kRed, "Exit", 20),
+  Bind<UIOutDoor>(MakeLabelButton("ShowExitPanel", right, Box({1, 1}, {-48, -30}, {92, 52}), kRed, "Exit", 18),
                   menu, [](UIOutDoor& m) { m.ShowExitPanel(); });
 
-  Bind<UIOutDoor>(MakeLabelButton("SmallGames", main->transform(), UiRect::At({0, 0}, {70, 52}, {110, 52}), kPurple,
+  Bind<UIOutDoor>(MakeLabelButton("SmallGames", main->transform(), Box({0, 0}, {125, 52}, {110, 52}), kPurple,
                                   "Mini games", 18),
                   menu, [](UIOutDoor& m) { m.SmallGames(); });
-  Bind<UIOutDoor>(MakeLabelButton("GoMoveModel", main->transform(), UiRect::At({0, 0}, {190, 52}, {110, 52}), kGreen,
+  Bind<UIOutDoor>(MakeLabelButton("GoMoveModel", main->transform(), Box({0, 0}, {245, 52}, {110, 52}), kGreen,
                                   "Island", 20),
                   menu, [](UIOutDoor& m) { m.GoMoveModel(); });
   return out;
@@ -122,7 +122,7 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
 GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* games) {
   GameObject* panel = MakeModal("MoreAppPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {700, 440});
-  Label(card, "Title", UiRect::At({0.5f, 1}, {0, -30}, {500, 40}), "More Games", 30);
+  Label(card, "Title", Box({0.5f, 1}, {0, -30}, {500, 40}), "More Games", 30);
   MoreGamesList list = MakeMoreGamesList();
   games->moreApp = list.links;
   games->moreAppName = list.names;
@@ -133,32 +133,32 @@ GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* game
   constexpr int kColumns = 5;
   const int rows = (kMoreGamesCount + kColumns - 1) / kColumns;
   const Vector2 cell{128, 112};
-  ScrollRect* scroll = ui::MakeScrollView("MoreAppList", card, UiRect::At({0.5f, 0.5f}, {0, -6}, {660, 300}),
+  ScrollRect* scroll = ui::MakeScrollView("MoreAppList", card, Box({0.5f, 0.5f}, {0, -6}, {660, 300}),
                                           {660, cell.y * rows + 8}, true, false, Color{1, 1, 1, 0.5f});
   Transform* content = scroll->content->transform();
   for (int i = 0; i < kMoreGamesCount; ++i) {
     const float x = -264 + cell.x * (i % kColumns);
     const float y = -cell.y * 0.5f - 4 - cell.y * (i / kColumns);
     Button* entry = ui::MakeButton("ClickMoreAppNumber" + std::to_string(i), content,
-                                   UiRect::At({0.5f, 1}, {x, y}, {cell.x - 8, cell.y - 8}), Color{1, 1, 1, 0.0f});
-    ui::MakeImage("Icon", entry->transform(), UiRect::At({0.5f, 1}, {0, -36}, {60, 60}), Color::white(),
+                                   Box({0.5f, 1}, {x, y}, {cell.x - 8, cell.y - 8}), Color{1, 1, 1, 0.0f});
+    ui::MakeImage("Icon", entry->transform(), Box({0.5f, 1}, {0, -36}, {60, 60}), Color::white(),
                   list.pictures[static_cast<size_t>(i)]);
-    Label(entry->transform(), "Name", UiRect::At({0.5f, 0}, {0, 18}, {cell.x - 8, 34}), list.names[static_cast<size_t>(i)],
+    Label(entry->transform(), "Name", Box({0.5f, 0}, {0, 18}, {cell.x - 8, 34}), list.names[static_cast<size_t>(i)],
           14);
     Bind<UIMoreGames>(entry, games, [i](UIMoreGames& g) { g.ClickMoreAppNumber(i); });
   }
-  Bind<UIOutDoor>(MakeLabelButton("CloseMoreApp", card, UiRect::At({0.5f, 0}, {0, 36}, {160, 50}), kGrey, "Close"),
+  Bind<UIOutDoor>(MakeLabelButton("CloseMoreApp", card, Box({0.5f, 0}, {0, 36}, {160, 50}), kGrey, "Close"),
                   menu, [](UIOutDoor& m) { m.CloseMoreApp(); });
 
   // The offer of one entry, over the list.
   GameObject* offer = MakeModal("DownLoadPane", panel->transform());
   Transform* offerCard = MakeCard(offer->transform(), {400, 300});
-  games->DownIcon = ui::MakeImage("DownIcon", offerCard, UiRect::At({0.5f, 1}, {0, -80}, {100, 100}));
-  games->DownName = Label(offerCard, "DownName", UiRect::At({0.5f, 1}, {0, -158}, {360, 36}), "", 26);
-  Bind<UIMoreGames>(MakeLabelButton("DownLoad", offerCard, UiRect::At({0.5f, 0}, {-90, 46}, {150, 52}), kGreen, "Get"),
+  games->DownIcon = ui::MakeImage("DownIcon", offerCard, Box({0.5f, 1}, {0, -80}, {100, 100}));
+  games->DownName = Label(offerCard, "DownName", Box({0.5f, 1}, {0, -158}, {360, 36}), "", 26);
+  Bind<UIMoreGames>(MakeLabelButton("DownLoad", offerCard, Box({0.5f, 0}, {-90, 46}, {150, 52}), kGreen, "Get"),
                     games, [](UIMoreGames& g) { g.DownLoad(); });
   Bind<UIMoreGames>(
-      MakeLabelButton("CanCelDown", offerCard, UiRect::At({0.5f, 0}, {90, 46}, {150, 52}), kGrey, "Cancel"), games,
+      MakeLabelButton("CanCelDown", offerCard, Box({0.5f, 0}, {90, 46}, {150, 52}), kGrey, "Cancel"), games,
       [](UIMoreGames& g) { g.CanCelDown(); });
   games->DownLoadPane = offer;
   offer->SetActive(false);
@@ -171,14 +171,14 @@ GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* game
 GameObject* BuildRate(Transform* canvas, UIOutDoor* menu) {
   GameObject* panel = MakeModal("RatePanel", canvas);
   Transform* card = MakeCard(panel->transform(), {480, 300});
-  Label(card, "Title", UiRect::At({0.5f, 1}, {0, -40}, {440, 40}), "Enjoying your dinosaur?", 28);
-  Label(card, "Stars", UiRect::At({0.5f, 1}, {0, -100}, {440, 56}), "\u2605\u2605\u2605\u2605\u2605", 46, kGold);
-  Bind<UIOutDoor>(MakeLabelButton("Rate", card, UiRect::At({0.5f, 0}, {0, 110}, {260, 52}), kGold, "Rate 5 stars"), menu,
+  Label(card, "Title", Box({0.5f, 1}, {0, -40}, {440, 40}), "Enjoying your dinosaur?", 28);
+  Label(card, "Stars", Box({0.5f, 1}, {0, -100}, {440, 56}), "\u2605\u2605\u2605\u2605\u2605", 46, kGold);
+  Bind<UIOutDoor>(MakeLabelButton("Rate", card, Box({0.5f, 0}, {0, 110}, {260, 52}), kGold, "Rate 5 stars"), menu,
                   [](UIOutDoor& m) { m.Rate(); });
   Bind<UIOutDoor>(
-      MakeLabelButton("ShowFeedBackPanel", card, UiRect::At({0.5f, 0}, {-110, 42}, {190, 50}), kBlue, "Feedback"), menu,
+      MakeLabelButton("ShowFeedBackPanel", card, Box({0.5f, 0}, {-110, 42}, {190, 50}), kBlue, "Feedback"), menu,
       [](UIOutDoor& m) { m.ShowFeedBackPanel(); });
-  Bind<UIOutDoor>(MakeLabelButton("CloseRatePanel", card, UiRect::At({0.5f, 0}, {110, 42}, {190, 50}), kGrey, "Later"),
+  Bind<UIOutDoor>(MakeLabelButton("CloseRatePanel", card, Box({0.5f, 0}, {110, 42}, {190, 50}), kGrey, "Later"),
                   menu, [](UIOutDoor& m) { m.CloseRatePanel(); });
   panel->SetActive(false);
   return panel;
@@ -187,14 +187,14 @@ GameObject* BuildRate(Transform* canvas, UIOutDoor* menu) {
 GameObject* BuildFeedback(Transform* canvas, UIFeedback** formOut) {
   GameObject* panel = MakeModal("FeedbackPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {580, 300}, {0, 40});
-  Label(card, "Title", UiRect::At({0.5f, 1}, {0, -36}, {520, 40}), "Tell us what you think", 28);
+  Label(card, "Title", Box({0.5f, 1}, {0, -36}, {520, 40}), "Tell us what you think", 28);
   auto* form = panel->AddComponent<UIFeedback>();
   form->_InputField =
-      ui::MakeInputField("_InputField", card, UiRect::At({0.5f, 0.5f}, {0, 10}, {520, 60}), "Type here...", 300, 22);
-  Button* submit = MakeLabelButton("Submit", card, UiRect::At({0.5f, 0}, {-110, 46}, {190, 52}), kGreen, "Send");
+      ui::MakeInputField("_InputField", card, Box({0.5f, 0.5f}, {0, 10}, {520, 60}), "Type here...", 300, 22);
+  Button* submit = MakeLabelButton("Submit", card, Box({0.5f, 0}, {-110, 46}, {190, 52}), kGreen, "Send");
   form->ButtonSubmit = submit;
   Bind<UIFeedback>(submit, form, [](UIFeedback& f) { f.Submit(); });
-  Bind<UIFeedback>(MakeLabelButton("Close", card, UiRect::At({0.5f, 0}, {110, 46}, {190, 52}), kGrey, "Close"), form,
+  Bind<UIFeedback>(MakeLabelButton("Close", card, Box({0.5f, 0}, {110, 46}, {190, 52}), kGrey, "Close"), form,
                    [](UIFeedback& f) { f.Close(); });
   panel->SetActive(false);
   *formOut = form;
@@ -204,10 +204,10 @@ GameObject* BuildFeedback(Transform* canvas, UIFeedback** formOut) {
 GameObject* BuildExit(Transform* canvas, UIOutDoor* menu) {
   GameObject* panel = MakeModal("ExitPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {440, 240});
-  Label(card, "Title", UiRect::At({0.5f, 1}, {0, -60}, {400, 48}), "Leave the game?", 30);
-  Bind<UIOutDoor>(MakeLabelButton("Exit", card, UiRect::At({0.5f, 0}, {-100, 50}, {170, 52}), kRed, "Exit"), menu,
+  Label(card, "Title", Box({0.5f, 1}, {0, -60}, {400, 48}), "Leave the game?", 30);
+  Bind<UIOutDoor>(MakeLabelButton("Exit", card, Box({0.5f, 0}, {-100, 50}, {170, 52}), kRed, "Exit"), menu,
                   [](UIOutDoor& m) { m.Exit(); });
-  Bind<UIOutDoor>(MakeLabelButton("HideExitPanel", card, UiRect::At({0.5f, 0}, {100, 50}, {170, 52}), kGreen, "Stay"),
+  Bind<UIOutDoor>(MakeLabelButton("HideExitPanel", card, Box({0.5f, 0}, {100, 50}, {170, 52}), kGreen, "Stay"),
                   menu, [](UIOutDoor& m) { m.HideExitPanel(); });
   panel->SetActive(false);
   return panel;
@@ -228,30 +228,30 @@ UIDress* BuildDress(Transform* canvas) {
   // Opening the panel is enabling its behaviour.
   auto* dress = panel->gameObject()->AddComponent<UIDress>();
   Transform* p = panel->transform();
-  Label(p, "Title", UiRect::At({0, 1}, {90, -34}, {160, 40}), "Skins", 30);
-  ui::MakeImage("CoinIcon", p, UiRect::At({1, 1}, {-126, -34}, {30, 30}), kGold, Engine::Get().System<PanelArt>().Circle(30));
-  dress->CoinText = Label(p, "CoinText", UiRect::At({1, 1}, {-60, -34}, {90, 36}), "0", 26, kInk, TextAnchor::MiddleLeft);
+  Label(p, "Title", Box({0, 1}, {90, -34}, {160, 40}), "Skins", 30);
+  ui::MakeImage("CoinIcon", p, Box({1, 1}, {-126, -34}, {30, 30}), kGold, Engine::Get().System<PanelArt>().Circle(30));
+  dress->CoinText = Label(p, "CoinText", Box({1, 1}, {-60, -34}, {90, 36}), "0", 26, kInk, TextAnchor::MiddleLeft);
   const int count = SkinCount();
   for (int i = 0; i < count; ++i) {
     const float x = 92 + 180.0f * (i % 2);
     const float y = -96 - 84.0f * (i / 2);
-    Button* b = ui::MakeButton("SelectSkin" + std::to_string(i), p, UiRect::At({0, 1}, {x, y}, {170, 76}), Color::white());
+    Button* b = ui::MakeButton("SelectSkin" + std::to_string(i), p, Box({0, 1}, {x, y}, {170, 76}), Color::white());
     if (auto* img = b->GetComponent<Image>()) img->sprite = Engine::Get().System<PanelArt>().Rounded(170, 76, 12);
-    ui::MakeRawImage("Swatch", b->transform(), UiRect::At({0, 0.5f}, {38, 0}, {60, 60}),
+    ui::MakeRawImage("Swatch", b->transform(), Box({0, 0.5f}, {38, 0}, {60, 60}),
                      Resources::Load<Texture2D>(SkinResourcePath(i)));
-    Label(b->transform(), "Name", UiRect::At({1, 0.5f}, {-46, 10}, {92, 28}), SkinLabel(i), 17);
+    Label(b->transform(), "Name", Box({1, 0.5f}, {-46, 10}, {92, 28}), SkinLabel(i), 17);
     // Price badge for skins on sale, check mark for the worn one.
-    Image* buy = ui::MakeImage("Buy", b->transform(), UiRect::At({1, 0.5f}, {-46, -18}, {76, 26}), kGold,
+    Image* buy = ui::MakeImage("Buy", b->transform(), Box({1, 0.5f}, {-46, -18}, {76, 26}), kGold,
                                Engine::Get().System<PanelArt>().Rounded(76, 26, 12));
     Label(buy->transform(), "Price", UiRect::Fill(), std::to_string(kSkinPrice), 17, Color::white());
-    Image* worn = ui::MakeImage("Toggle", b->transform(), UiRect::At({1, 0.5f}, {-46, -18}, {76, 26}), kGreen,
+    Image* worn = ui::MakeImage("Toggle", b->transform(), Box({1, 0.5f}, {-46, -18}, {76, 26}), kGreen,
                                 Engine::Get().System<PanelArt>().Rounded(76, 26, 12));
     Label(worn->transform(), "Mark", UiRect::Fill(), "\u2714 Worn", 16, Color::white());
     worn->gameObject()->SetActive(false);
     Bind<UIDress>(b, dress, [i](UIDress& d) { d.SelectSkin(i); });
     dress->Buttons.push_back(b->gameObject());
   }
-  Bind<UIDress>(MakeLabelButton("Back", p, UiRect::At({0.5f, 0}, {0, 40}, {180, 52}), kGrey, "Done"), dress,
+  Bind<UIDress>(MakeLabelButton("Back", p, Box({0.5f, 0}, {0, 40}, {180, 52}), kGrey, "Done"), dress,
                 [](UIDress& d) { d.Back(); });
   panel->gameObject()->SetActive(false);
   return dress;
@@ -260,12 +260,12 @@ UIDress* BuildDress(Transform* canvas) {
 GameObject* BuildNoCoins(Transform* canvas, UINoCoins** out) {
   GameObject* panel = MakeModal("NoCoinPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {480, 270});
-  Label(card, "Title", UiRect::At({0.5f, 1}, {0, -40}, {440, 40}), "Not enough coins", 30);
-  Label(card, "Offer", UiRect::At({0.5f, 1}, {0, -96}, {440, 60}), "Watch a video to get 100 coins.", 22, kMuted);
+  Label(card, "Title", Box({0.5f, 1}, {0, -40}, {440, 40}), "Not enough coins", 30);
+  Label(card, "Offer", Box({0.5f, 1}, {0, -96}, {440, 60}), "Watch a video to get 100 coins.", 22, kMuted);
   auto* noCoins = panel->AddComponent<UINoCoins>();
-  Bind<UINoCoins>(MakeLabelButton("WatchAds", card, UiRect::At({0.5f, 0}, {-105, 48}, {180, 52}), kGreen, "Watch"),
+  Bind<UINoCoins>(MakeLabelButton("WatchAds", card, Box({0.5f, 0}, {-105, 48}, {180, 52}), kGreen, "Watch"),
                   noCoins, [](UINoCoins& n) { n.WatchAds(); });
-  Bind<UINoCoins>(MakeLabelButton("Close", card, UiRect::At({0.5f, 0}, {105, 48}, {180, 52}), kGrey, "Close"), noCoins,
+  Bind<UINoCoins>(MakeLabelButton("Close", card, Box({0.5f, 0}, {105, 48}, {180, 52}), kGrey, "Close"), noCoins,
                   [](UINoCoins& n) { n.Close(); });
   panel->SetActive(false);
   *out = noCoins;
@@ -276,17 +276,17 @@ GameObject* BuildNoCoins(Transform* canvas, UINoCoins** out) {
 
 void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
   // Bottom sheets: the sky above them is what the player is choosing.
-  Image* wp = ui::MakeImage("Panel_Weather", canvas, UiRect::At({0.5f, 0}, {0, 100}, {720, 190}), kCard,
+  Image* wp = ui::MakeImage("Panel_Weather", canvas, Box({0.5f, 0}, {0, 100}, {720, 190}), kCard,
                             Engine::Get().System<PanelArt>().Rounded(720, 190, 22));
   Transform* w = wp->transform();
-  Label(w, "Title", UiRect::At({0, 1}, {80, -24}, {140, 34}), "Weather", 24);
+  Label(w, "Title", Box({0, 1}, {80, -24}, {140, 34}), "Weather", 24);
   ToggleGroup* group = ui::MakeToggleGroup("WeatherToggles", w, UiRect::Fill());
   Ref<UIWeather> ref = weather;
   for (int i = 0; i < SkyWeather::kPresetCount; ++i) {
     const float x = 66 + 116.0f * (i % 6);
     const float y = -72 - 50.0f * (i / 6);
     Toggle* t = ui::MakeToggle("WeatherToggle" + std::to_string(i), group->transform(),
-                               UiRect::At({0, 1}, {x, y}, {108, 36}), content::PresetLabel(i), false, group);
+                               Box({0, 1}, {x, y}, {108, 36}), content::PresetLabel(i), false, group);
     t->onValueChanged.Add([ref, i](bool on) {
       if (!on || !ref) return;
       if (i == SkyWeather::kAutomaticWeather) ref->AutoWeather();
@@ -294,34 +294,34 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
     });
     weather->WeatherToggles.push_back(t);
   }
-  Bind<UIWeather>(MakeLabelButton("Hide", w, UiRect::At({1, 1}, {-60, -26}, {100, 40}), kGrey, "OK", 20), weather,
+  Bind<UIWeather>(MakeLabelButton("Hide", w, Box({1, 1}, {-60, -26}, {100, 40}), kGrey, "OK", 20), weather,
                   [](UIWeather& u) { u.Hide(); });
   weather->Panel_Weather = wp->gameObject();
   wp->gameObject()->SetActive(false);
 
-  Image* tp = ui::MakeImage("Panel_Time", canvas, UiRect::At({0.5f, 0}, {0, 110}, {640, 210}), kCard,
+  Image* tp = ui::MakeImage("Panel_Time", canvas, Box({0.5f, 0}, {0, 110}, {640, 210}), kCard,
                             Engine::Get().System<PanelArt>().Rounded(640, 210, 22));
   Transform* tt = tp->transform();
   weather->ImagerSet = MakeTimeBandPictures();
-  weather->ImageBack = ui::MakeImage("ImageBack", tt, UiRect::At({0, 1}, {104, -48}, {176, 62}), Color::white(),
+  weather->ImageBack = ui::MakeImage("ImageBack", tt, Box({0, 1}, {104, -48}, {176, 62}), Color::white(),
                                      weather->ImagerSet[0]);
-  Label(tt, "Title", UiRect::At({0, 1}, {290, -30}, {160, 34}), "Time of day", 24);
+  Label(tt, "Title", Box({0, 1}, {290, -30}, {160, 34}), "Time of day", 24);
   ToggleGroup* timeGroup = ui::MakeToggleGroup("TimeToggles", tt, UiRect::Fill());
   const char* names[] = {"Morning", "Noon", "Evening", "Night"};
   for (int i = 0; i < 4; ++i) {
     Toggle* t = ui::MakeToggle(std::string("TimeToggle") + names[i], timeGroup->transform(),
-                               UiRect::At({0, 1}, {84.0f + 150 * i, -108}, {140, 36}), names[i], false, timeGroup);
+                               Box({0, 1}, {84.0f + 150 * i, -108}, {140, 36}), names[i], false, timeGroup);
     t->onValueChanged.Add([ref, i](bool on) {
       if (on && ref) ref->ChangeTimeClick(i);
     });
     weather->TimeToggles.push_back(t);
   }
-  Slider* slider = ui::MakeSlider("sliderTime", tt, UiRect::At({0.5f, 0}, {-50, 42}, {460, 30}), 0, 1, 0.5f);
+  Slider* slider = ui::MakeSlider("sliderTime", tt, Box({0.5f, 0}, {-50, 42}, {460, 30}), 0, 1, 0.5f);
   slider->onValueChanged.Add([ref](float) {
     if (ref) ref->ChangeTimeSlider();
   });
   weather->sliderTime = slider;
-  Bind<UIWeather>(MakeLabelButton("Hide", tt, UiRect::At({1, 0}, {-64, 42}, {100, 44}), kGrey, "OK", 20), weather,
+  Bind<UIWeather>(MakeLabelButton("Hide", tt, Box({1, 0}, {-64, 42}, {100, 44}), kGrey, "OK", 20), weather,
                   [](UIWeather& u) { u.Hide(); });
   weather->Panel_Time = tp->gameObject();
   tp->gameObject()->SetActive(false);
@@ -332,15 +332,15 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
 GameObject* BuildScreenShotPanel(Transform* canvas, ScreenShotControl* shot) {
   GameObject* panel = MakeModal("ScreenShotPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {680, 450});
-  shot->TextureShot = ui::MakeRawImage("TextureShot", card, UiRect::At({0.5f, 1}, {0, -190}, {600, 338}), nullptr);
+  shot->TextureShot = ui::MakeRawImage("TextureShot", card, Box({0.5f, 1}, {0, -190}, {600, 338}), nullptr);
   Bind<ScreenShotControl>(
-      MakeLabelButton("SaveScreenShot", card, UiRect::At({0.5f, 0}, {-200, 40}, {170, 52}), kGreen, "Save"), shot,
+      MakeLabelButton("SaveScreenShot", card, Box({0.5f, 0}, {-200, 40}, {170, 52}), kGreen, "Save"), shot,
       [](ScreenShotControl& s) { s.SaveScreenShot(); });
   Bind<ScreenShotControl>(
-      MakeLabelButton("ShareTexture", card, UiRect::At({0.5f, 0}, {0, 40}, {170, 52}), kBlue, "Share"), shot,
+      MakeLabelButton("ShareTexture", card, Box({0.5f, 0}, {0, 40}, {170, 52}), kBlue, "Share"), shot,
       [](ScreenShotControl& s) { s.ShareTexture(); });
   Bind<ScreenShotControl>(
-      MakeLabelButton("CloseScreenShot", card, UiRect::At({0.5f, 0}, {200, 40}, {170, 52}), kGrey, "Close"), shot,
+      MakeLabelButton("CloseScreenShot", card, Box({0.5f, 0}, {200, 40}, {170, 52}), kGrey, "Close"), shot,
       [](ScreenShotControl& s) { s.CloseScreenShot(); });
   shot->ScreenShotPanel = panel;
   panel->SetActive(false);

@@ -39,6 +39,12 @@ SpritePtr PanelArt::Rounded(int width, int height, int radius) {
   return sprite;
 }
 
+UiRect Box(Vector2 anchor, Vector2 centre, Vector2 size) {
+  UiRect r = UiRect::At(anchor, centre, size);
+  r.pivot = {0.5f, 0.5f};
+  return r;
+}
+
 Transform* CanvasTransform(Canvas* canvas) { return canvas ? canvas->transform() : nullptr; }
 
 GameObject* MakeModal(const std::string& name, Transform* parent) {

@@ -43,6 +43,10 @@ class PanelArt final : public engine::EngineSystem {
   std::map<std::tuple<int, int, int>, engine::SpritePtr> cache_;
 };
 
+// A box of `size` whose centre sits `centre` away from the `anchor` point of its
+// parent (UiRect::At places the box's corner at that point instead).
+engine::UiRect Box(engine::Vector2 anchor, engine::Vector2 centre, engine::Vector2 size);
+
 // The canvas's transform, for builders that must not see the canvas header (its
 // RenderMode clashes with the material's).
 engine::Transform* CanvasTransform(engine::Canvas* canvas);

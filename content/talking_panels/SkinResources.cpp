@@ -59,11 +59,26 @@ TexturePtr MakeSchemeTexture(const SkinScheme& s, uint32_t seed) {
   return tex;
 }
 
+// The average colour of the rows between `v0` and `v1` (0 bottom, 1 top).
+Color MeanColor(const Texture2D& t, float v0, float v1) {
+  double r = 0, g = 0, b = 0;
+  int n = 0;
+  const int y0 = static_cast<int>(v0 * (t.height() - 1)), y1 = static_cast<int>(v1 * (t.height() - 1));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 0; x < t.width(); ++x) {
+      Color32 c = t.GetPixel(x, y);
+      r += c.r, g += c.g, b += c.b;
+      ++n;
+    }
+  if (n == 0) return Color::white();
+  return {static_cast<float>(r / n / 255), static_cast<float>(g / n / 255), static_cast<float>(b / n / 255), 1};
+}
+
 }  // namespace
 
 const std::vector<SkinScheme>& ShopSchemes() {
   static const std::vector<SkinScheme> schemes{
-      {"Forest", Color::Hex(0x3f7a3a), Color::Hex(0xc9d79a), Color::Hex(0x1f3d1c), true},
+      {"Desert", Color::Hex(0xc89a58), Color::Hex(0xf2e4bc), Color::Hex(0x7a4a20), true},
       {"Ocean", Color::Hex(0x2f64a8), Color::Hex(0xd6e6f2), Color::Hex(0xf2f6fa), false},
       {"Lava", Color::Hex(0x3a2a2a), Color::Hex(0xe08a3a), Color::Hex(0xf05a1a), true},
       {"Candy", Color::Hex(0xe27ab0), Color::Hex(0xfbe3ef), Color::Hex(0x8a4fc8), false},
@@ -85,6 +100,9 @@ void RegisterSkinResources(content::DinoSpecies species) {
     TexturePtr texture = textures[i];
     auto material = Material::Create("Skin_" + std::to_string(i), Color::white());
     material->SetMainTexture(texture);
+    // The head, legs and tail are plain parts: they take the coat's main colours.
+    material->SetColor("_SkinColor", MeanColor(*texture, 0.5f, 1.0f));
+    material->SetColor("_BellyColor", MeanColor(*texture, 0.0f, 0.12f));
     registry.Add<Texture2D>(path, texture);
     registry.Add<Material>(path, material);
   }
@@ -104,8 +122,28 @@ void WireSkinRenderer(GameObject* dinosaur, UIDress* dress, DressControl* dresse
     Log::Warning("OutDoor panels: the dinosaur has no body renderer for its skins");
     return;
   }
-  if (dress) dress->SkinRender = body;
-  if (dresser) dresser->SkinRender = body;
+  // The rig names each part colour's material "<species>-<role>": 0 skin, 1 belly.
+  SkinTints tints;
+  auto endsWith = [](const std::string& s, const char* tail) {
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+  };
+  for (auto* r : dinosaur->GetComponentsInChildren<MeshRenderer>(true)) {
+    for (const auto& m : r->sharedMaterials()) {
+      if (!m) continue;
+      auto& list = endsWith(m->name, "-0") ? tints.skin : endsWith(m->name, "-1") ? tints.belly : tints.skin;
+      if (!endsWith(m->name, "-0") && !endsWith(m->name, "-1")) continue;
+      if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
+    }
+  }
+  if (dress) {
+    dress->SkinRender = body;
+    dress->Tints = tints;
+  }
+  if (dresser) {
+    dresser->SkinRender = body;
+    dresser->Tints = tints;
+  }
 }
 
 }  // namespace panels

@@ -55,8 +55,8 @@ void PanelsTest::Build(const SceneOptions& options) {
 
   GameObject* camObject = GameObject::Create("Main Camera");
   camObject->SetTag("MainCamera");
-  camObject->transform()->SetPosition({0, 2.2f, -9});
-  camObject->transform()->LookAt(Vector3{0, 1.6f, 0});
+  camObject->transform()->SetPosition({0, 3.2f, -15});
+  camObject->transform()->LookAt(Vector3{0, 2.6f, 0});
   camera = camObject->AddComponent<Camera>();
   camera->fieldOfView = 40;
   GameObject* sunObject = GameObject::Create("Directional Light");
