@@ -43,10 +43,10 @@ int Animator::StringToHash(const std::string& text) {
   return static_cast<int>(h);
 }
 
-std::unique_ptr<StateMachineBehaviour> StateBehaviourRegistry::Create(const StateBehaviourSpec& spec) const {
-  auto it = factories_.find(spec.type);
+std::unique_ptr<StateMachineBehaviour> StateBehaviourRegistry::Create(const StateBehaviourEntry& entry) const {
+  auto it = factories_.find(entry.type);
   if (it == factories_.end()) return nullptr;
-  return it->second(spec.params);
+  return it->second(entry.params);
 }
 
 Animator::~Animator() = default;
@@ -314,10 +314,10 @@ void Animator::Bind() {
       }
       if (!s.behaviours.empty()) {
         AnimationSystem* system = gameObject()->engine().FindSystem<AnimationSystem>();
-        for (const auto& spec : s.behaviours) {
-          std::unique_ptr<StateMachineBehaviour> b = system ? system->behaviours().Create(spec) : nullptr;
+        for (const auto& entry : s.behaviours) {
+          std::unique_ptr<StateMachineBehaviour> b = system ? system->behaviours().Create(entry) : nullptr;
           if (!b) {
-            WarnOnce("behaviour:" + spec.type, "Animator on " + owner + ": state behaviour type \"" + spec.type +
+            WarnOnce("behaviour:" + entry.type, "Animator on " + owner + ": state behaviour type \"" + entry.type +
                                                    "\" is not registered");
             continue;
           }

@@ -203,12 +203,12 @@ bool ParseController(const json& root, AnimatorController& c, std::string* error
       const std::string swhere = lwhere + " state \"" + s.name + "\"";
       if (sj.contains("behaviours")) {
         for (const auto& bj : sj["behaviours"]) {
-          StateBehaviourSpec spec;
-          spec.type = bj.value("type", std::string());
-          if (spec.type.empty()) return Fail(error, swhere + ": behaviour without a type");
+          StateBehaviourEntry entry;
+          entry.type = bj.value("type", std::string());
+          if (entry.type.empty()) return Fail(error, swhere + ": behaviour without a type");
           for (auto it = bj.begin(); it != bj.end(); ++it)
-            if (it.key() != "type") spec.params.Set(it.key(), ScalarText(it.value()));
-          s.behaviours.push_back(std::move(spec));
+            if (it.key() != "type") entry.params.Set(it.key(), ScalarText(it.value()));
+          s.behaviours.push_back(std::move(entry));
         }
       }
       if (sj.contains("transitions")) {

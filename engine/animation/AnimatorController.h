@@ -78,7 +78,7 @@ class StateBehaviourParams {
   std::map<std::string, std::string> values_;
 };
 
-struct StateBehaviourSpec {
+struct StateBehaviourEntry {
   std::string type;
   StateBehaviourParams params;
 };
@@ -93,7 +93,7 @@ struct AnimatorState {
   std::optional<bool> loop;  // unset: the clip's own flag
   float cycleOffset = 0;
   std::vector<AnimatorStateTransition> transitions;
-  std::vector<StateBehaviourSpec> behaviours;
+  std::vector<StateBehaviourEntry> behaviours;
 };
 
 struct AnimatorControllerLayer {

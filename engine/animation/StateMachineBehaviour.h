@@ -43,7 +43,7 @@ class StateBehaviourRegistry {
   void Register(const std::string& typeName, StateBehaviourFactory factory) { factories_[typeName] = std::move(factory); }
   bool Contains(const std::string& typeName) const { return factories_.count(typeName) != 0; }
   // Null when the type is unknown.
-  std::unique_ptr<StateMachineBehaviour> Create(const StateBehaviourSpec& spec) const;
+  std::unique_ptr<StateMachineBehaviour> Create(const StateBehaviourEntry& entry) const;
 
  private:
   std::map<std::string, StateBehaviourFactory> factories_;
