@@ -38,7 +38,7 @@ constexpr std::array<WeatherPreset, SkyWeather::kPresetCount> kPresets{{
 }};
 
 constexpr std::array<const char*, SkyWeather::kPresetCount> kLabels{
-    "Clear", "Clouds", "Cloudy", "Broken", "Overcast", "Rain", "Storm", "Fog", "Snow", "Blizzard", "Drizzle", "Auto"};
+    "Clear", "Fair", "Cloudy", "Broken", "Overcast", "Rain", "Storm", "Fog", "Snow", "Blizzard", "Drizzle", "Automatic"};
 
 // What automatic weather moves between in each season.
 const std::vector<int> kSpringWeathers{0, 1, 2, 3, 4, 5, 6, 7, 10};
@@ -96,11 +96,11 @@ bool IsDay(float hours) { return hours >= kSunrise && hours <= kSunset; }
 Vector2 LightAngles(float hours) {
   if (IsDay(hours)) {
     float f = (hours - kSunrise) / (kSunset - kSunrise);
-    return {4 + std::sin(f * Mathf::PI) * 58.0f, 100.0f + f * 160.0f};
+    return {4 + std::sin(f * Mathf::PI) * 58.0f, 280.0f + f * 160.0f};
   }
   float night = hours > kSunset ? hours - kSunset : hours + 24 - kSunset;
   float f = night / (24 - (kSunset - kSunrise));
-  return {6 + std::sin(f * Mathf::PI) * 40.0f, 100.0f + f * 160.0f};
+  return {6 + std::sin(f * Mathf::PI) * 40.0f, 280.0f + f * 160.0f};
 }
 
 Color Gray(const Color& c) {
@@ -152,7 +152,10 @@ TexturePtr StreakTexture() {
   auto tex = std::make_shared<Texture2D>(kSize, kSize, Color32{255, 255, 255, 0});
   for (int y = 0; y < kSize; ++y) {
     float along = std::sin((y + 0.5f) / kSize * Mathf::PI);
-    for (int x = 15; x <= 16; ++x) tex->SetPixel(x, y, Byte(0.85f, 0.9f, 1.0f, along * 0.9f));
+    for (int x = 14; x <= 17; ++x) {
+      const float edge = (x == 14 || x == 17) ? 0.45f : 1.0f;
+      tex->SetPixel(x, y, Byte(0.9f, 0.93f, 1.0f, along * edge));
+    }
   }
   tex->Apply();
   return tex;
@@ -336,7 +339,10 @@ void WeatherSystem::ApplyParticles() {
   const float snowAmount = winter ? std::max(p.snow, p.rain) : p.snow;
   if (ParticleSystem* r = rain.get()) {
     r->rateOverTime = 1100 * rainAmount;
-    if (rainAmount > 0 && !r->isPlaying()) r->Play();
+    if (rainAmount > 0 && !r->isPlaying()) {
+      r->Play();
+      r->Emit(static_cast<int>(rainAmount * 700));  // it is already raining
+    }
     if (rainAmount <= 0) r->Stop(true);
   }
   if (ParticleSystem* s = snow.get()) {
@@ -379,37 +385,37 @@ WeatherSystem* BuildWeatherSystem(Light* sun, Transform* follow) {
 
   // Precipitation falls from a box over the camera: the emitters point down.
   GameObject* rainObject = GameObject::Create("Rain", root->transform());
-  rainObject->transform()->SetLocalPosition({0, 14, 6});
+  rainObject->transform()->SetLocalPosition({0, 9, 8});
   rainObject->transform()->SetLocalRotation(Quaternion::Euler(90, 0, 0));
   auto* rain = rainObject->AddComponent<ParticleSystem>();
   rain->SetSharedMaterial(ParticleMaterial("Rain", StreakTexture()));
   rain->shape = ParticleShape::Box;
-  rain->shapeBoxSize = {36, 30, 1};
+  rain->shapeBoxSize = {30, 26, 14};
   rain->simulationSpace = ParticleSimulationSpace::World;
   rain->startSpeed = 16;
   rain->startSpeedRandom = 2;
   rain->startLifetime = 1.1f;
-  rain->startSize = 0.55f;
-  rain->startColor = Color{0.8f, 0.85f, 0.95f, 0.6f};
+  rain->startSize = 0.5f;
+  rain->startColor = Color{0.85f, 0.9f, 1.0f, 0.8f};
   rain->fadeOut = 0.1f;
   rain->maxParticles = 2500;
   rain->playOnAwake = false;
   rain->SetSeed(11);
 
   GameObject* snowObject = GameObject::Create("Snow", root->transform());
-  snowObject->transform()->SetLocalPosition({0, 10, 6});
+  snowObject->transform()->SetLocalPosition({0, 5, 8});
   snowObject->transform()->SetLocalRotation(Quaternion::Euler(90, 0, 0));
   auto* snow = snowObject->AddComponent<ParticleSystem>();
   snow->SetSharedMaterial(ParticleMaterial("Snow", SoftTexture(16, 0, 5)));
   snow->shape = ParticleShape::Box;
-  snow->shapeBoxSize = {34, 28, 8};
+  snow->shapeBoxSize = {30, 26, 14};
   snow->simulationSpace = ParticleSimulationSpace::World;
   snow->startSpeed = 1.4f;
   snow->startSpeedRandom = 0.5f;
   snow->startLifetime = 8;
   snow->startLifetimeRandom = 1;
-  snow->startSize = 0.16f;
-  snow->startSizeRandom = 0.06f;
+  snow->startSize = 0.14f;
+  snow->startSizeRandom = 0.05f;
   snow->maxParticles = 4000;
   snow->playOnAwake = false;
   snow->SetSeed(23);
