@@ -12,6 +12,7 @@
 #include "content/scenes/SceneKit.h"
 #include "content/talking/OutDoorUi.h"
 #include "content/talking/TalkingSounds.h"
+#include "content/talking_panels/OutDoorPanels.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VoiceMixer.h"
@@ -23,6 +24,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/animation/Animator.h"
+#include "talking/BigActionEndWatcher.h"
 #include "talking/EyeBlink.h"
 #include "talking/PlayerAniController.h"
 #include "talking/RepeatStateMachine.h"
@@ -164,7 +167,7 @@ Camera* FrameCamera(GameObject* dinosaur) {
   return cam;
 }
 
-void LightTheMeadow() {
+Light* LightTheMeadow() {
   // A warm late-morning sun from behind the camera's left shoulder, so the dinosaur's
   // face and chest are lit.
   GameObject* sun = scenekit::MakeSun({38, 28, 0});
@@ -184,6 +187,7 @@ void LightTheMeadow() {
   rs.fogStartDistance = 45;
   rs.fogEndDistance = 220;
   rs.shadowDistance = 40;
+  return sun->GetComponent<Light>();
 }
 
 AudioSource* MakeSource(const std::string& name, Transform* parent) {
@@ -191,9 +195,21 @@ AudioSource* MakeSource(const std::string& name, Transform* parent) {
   return go->AddComponent<AudioSource>();
 }
 
-// The talking menu's panels (UIOutDoor and its companions) join the canvas here; until
-// they exist the scene starts the voice panel itself. Returns whether a menu was built.
-bool BuildMenuPanels(OutDoorContent&) { return false; }
+// The talking menu (UIOutDoor and its panels) joins the canvas; its start starts the
+// voice panel, so the scene's own starter leaves that to it.
+bool BuildMenuPanels(const OutDoorContent& out, content::DinoSpecies species, Light* sun) {
+  panels::OutDoorPanelInputs in;
+  in.canvas = out.canvas;
+  in.player = out.player;
+  in.voice = out.voice;
+  in.mixer = out.mixer;
+  in.camera = out.camera;
+  in.sun = sun;
+  in.species = species;
+  in.feedbackServer = Engine::Get().System<GameConfig>().setup.feedbackServer;
+  panels::OutDoorPanels built = panels::BuildOutDoorPanels(in);
+  return built.menu != nullptr;
+}
 
 }  // namespace
 
@@ -223,7 +239,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
   const int touchLayer = island::EnsureLayer(engine, "PlayerAni");
 
   landscape::BuildTalkingLandscape();
-  LightTheMeadow();
+  Light* sun = LightTheMeadow();
 
   // The dinosaur stands on the flat middle of the meadow, turned a little to its right
   // so both feet and the side of the head show, looking toward the player.
@@ -273,6 +289,10 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
   }
   voice->PlayerAni = player;
   out.player = player;
+  // Actions with no path scene of their own still end in the advertisement step.
+  auto* watcher = body->AddComponent<BigActionEndWatcher>();
+  watcher->dinosaur = player;
+  watcher->animator = body->GetComponent<Animator>();
 
   out.camera = FrameCamera(body);
 
@@ -290,7 +310,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
   // Until the panel's start routes it, the voice goes through the default effect.
   play->outputAudioMixerGroup = mixer->Group[static_cast<size_t>(UIMixer::MixerIndex("Child"))];
 
-  const bool menu = BuildMenuPanels(out);
+  const bool menu = BuildMenuPanels(out, species, sun);
   auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
   starter->voiceMixer = out.voiceMixer;
   starter->MixerSet = mixer;

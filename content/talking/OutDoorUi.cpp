@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiBuilder.h"
@@ -29,27 +30,30 @@ void WhiteLabel(Button* b) {
   if (auto* label = b->gameObject()->GetComponentInChildren<Text>()) label->color = Color::white();
 }
 
-// Five action buttons down the right edge and the voice button, over the scene.
+// Down the right edge, under the menu's top row: the voice button, then the five action
+// buttons. The menu's own buttons take the top row and the lower left corner, the
+// banner the middle of the bottom edge.
 void BuildActionButtons(Canvas* canvas, PlayerAniController* player, UIMixer* mixer, bool hunts) {
   const char* labels[] = {"Roar", "Stomp", "Sleep", "Charge", hunts ? "Hunt" : "Eat"};
+  constexpr float kTop = 74, kStep = 64, kFromRight = 55;
+  Ref<UIMixer> m = mixer;
+  Button* voice = ui::MakeButton("ShowMixerPanel", canvas->transform(), UiRect::At({1, 1}, {-kFromRight, -kTop}, {96, 56}),
+                                 kVoice, "Voice", 20);
+  voice->GetComponent<RectTransform>()->pivot = {0.5f, 1};
+  WhiteLabel(voice);
+  voice->onClick.Add([m] {
+    if (m) m->ShowPanel();
+  });
   RectTransform* column = ui::MakeRect("ActionButtons", canvas->transform(), UiRect::Stretch({1, 0}, {1, 1}, {-110, 0}, {0, 0}));
   Ref<PlayerAniController> target = player;
   for (int n = 1; n <= 5; ++n) {
-    float y = 150 - 66.0f * (n - 1);
-    Button* b = ui::MakeButton("BigAction" + std::to_string(n), column->transform(), UiRect::Centered({0, y}, {96, 56}),
-                               kAction, labels[n - 1], 20);
+    Button* b = ui::MakeButton("BigAction" + std::to_string(n), column->transform(),
+                               UiRect::At({0.5f, 1}, {0, -(kTop + kStep * n)}, {96, 56}), kAction, labels[n - 1], 20);
     WhiteLabel(b);
     b->onClick.Add([target, n] {
       if (target) target->ClickAniButton(n);
     });
   }
-  Ref<UIMixer> m = mixer;
-  Button* voice = ui::MakeButton("ShowMixerPanel", canvas->transform(), UiRect::At({0, 0}, {70, 45}, {110, 56}),
-                                 kVoice, "Voice", 22);
-  WhiteLabel(voice);
-  voice->onClick.Add([m] {
-    if (m) m->ShowPanel();
-  });
 }
 
 // The voice panel: the ten effects in a group (one is always on), the level, a close

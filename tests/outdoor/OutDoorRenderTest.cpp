@@ -6,12 +6,21 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/outdoor/OutDoorFixture.h"
 
 namespace outdoortest {
 namespace {
+
+// The light that lights the scene.
+Light* RenderSettingsSun() {
+  if (Light* sun = CurrentRenderSettings().sun) return sun;
+  for (GameObject* go : Engine::Get().objects())
+    if (auto* l = go->GetComponent<Light>(); l && l->type == LightType::Directional && l->enabled()) return l;
+  return nullptr;
+}
 
 class OutDoorRender : public ::testing::TestWithParam<content::DinoSpecies> {};
 
@@ -26,13 +35,18 @@ TEST_P(OutDoorRender, TheDinosaurStandsOutLitAndFramed) {
   const std::string name = content::Info(GetParam()).displayName;
   SaveTexturePng(*with, std::string(DINO_BINARY_DIR) + "/outdoor_" + name + ".png");
 
-  // The same frame without the dinosaur: what differs is the dinosaur.
+  // The same frame without the dinosaur: what differs is the dinosaur. Both without
+  // shadows, so its shadow on the meadow does not count as the dinosaur.
+  Light* sun = RenderSettingsSun();
+  if (sun) sun->shadows = LightShadows::None;
+  f.eng->Step();
+  with = rs.ReadPixels();
   std::vector<Renderer*> renderers = f.dinosaur->GetComponentsInChildren<Renderer>();
   for (Renderer* r : renderers) r->SetEnabled(false);
   f.eng->Step();
   TexturePtr without = rs.ReadPixels();
   for (Renderer* r : renderers) r->SetEnabled(true);
-  ASSERT_TRUE(without);
+  ASSERT_TRUE(with && without);
 
   int changed = 0, minX = kScreenW, maxX = 0, minY = kScreenH, maxY = 0;
   double light = 0;
@@ -46,9 +60,9 @@ TEST_P(OutDoorRender, TheDinosaurStandsOutLitAndFramed) {
       minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
   ASSERT_GT(changed, 0);
-  // Big in the picture (a fourteenth of the window at least: the raptor is slender), lit rather than a dark
+  // Big in the picture (a twentieth of the window at least: the raptor is slender), lit rather than a dark
   // silhouette, and whole: it touches no edge of the window.
-  EXPECT_GT(changed, kScreenW * kScreenH / 14) << changed;
+  EXPECT_GT(changed, kScreenW * kScreenH / 20) << changed;
   EXPECT_GT(light / changed, 70) << "mean brightness of the dinosaur";
   EXPECT_GT(minX, 0);
   EXPECT_LT(maxX, kScreenW - 1);
