@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "talking/BigActionScene.h"
 #include "talking/PlayerAniController.h"
 
 void BigActionEndWatcher::Start() {
@@ -16,7 +17,9 @@ void BigActionEndWatcher::LateUpdate() {
              (animator->IsInTransition(0) && animator->GetNextAnimatorStateInfo(0).IsTag("BigAction"));
   // Only the end of the whole run of big-action states counts, not a hand-over from one
   // action to the next.
-  if (wasBig_ && !big) {
+  // Actions whose performance hands back by itself are left to it, so the advertisement
+  // step runs once per action.
+  if (wasBig_ && !big && !BigActionScene::IsOwnedAction(dinosaur.get(), dinosaur->BigActionNumber)) {
     ++ends_;
     dinosaur->OnBigActionAnimationComplete();
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Tells the talking dinosaur when one of its big actions has played to its end, as the
 // big-action path scenes do for the actions they drive, so the advertisement step runs
-// after actions that have no path scene too.
+// after actions that have no path scene too. Actions that a performance in the scene
+// answers and hands back for are skipped.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 

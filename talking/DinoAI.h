@@ -100,6 +100,14 @@ class DinoAI : public engine::Behaviour {
   void PlaySound(const std::string& name, int time);
   // The species' cues, read from its clip fields when a cue is due.
   virtual std::vector<Cue> SpeciesCues() const { return {}; }
+  // The cues of a group of states: `now` are current states, `next` states a transition
+  // runs to; the first group that matches plays its (cue, frame) pairs.
+  struct SoundRule {
+    std::vector<std::string> now;
+    std::vector<std::string> next;
+    std::vector<std::pair<std::string, int>> cues;
+  };
+  bool PlayFirstRule(const std::vector<SoundRule>& rules);
   // Whether the current (or, for `next`, the next) state of layer 0 is `prefix|state`.
   bool IsState(const std::string& state, bool next = false) const;
   float CurrentNormalizedTime() const;

@@ -3,6 +3,7 @@
 #include "content/scenes/FlowScenes.h"
 #include "content/scenes/Managers.h"
 #include "content/scenes/PlaceholderScenes.h"
+#include "content/rigs/RigGallery.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Permission.h"
@@ -31,5 +32,6 @@ void ConfigureGame(Engine& engine, const GameSetup& setup) {
 
 void RegisterGameScenes(Engine& engine) {
   RegisterFlowScenes(engine);
+  content::RegisterRigGalleryScene(engine);  // every dinosaur side by side: dino --scene RigGallery
   RegisterPlaceholderScenes(engine);
 }

@@ -42,7 +42,7 @@ TexturePtr MakeIcon(int index) {
   auto tex = std::make_shared<Texture2D>(kSize, kSize, Color32{0, 0, 0, 0});
   const Color back = Hue(std::fmod(index * 0.1372f, 1.0f));
   const Color dark = back * 0.7f;
-  const int shape = index % 5;
+  const int shape = (index + index / 5) % 5;  // neighbours in a row and a column differ
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       float px = x + 0.5f, py = y + 0.5f;

@@ -276,17 +276,17 @@ GameObject* BuildNoCoins(Transform* canvas, UINoCoins** out) {
 
 void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
   // Bottom sheets: the sky above them is what the player is choosing.
-  Image* wp = ui::MakeImage("Panel_Weather", canvas, Box({0.5f, 0}, {0, 100}, {720, 190}), kCard,
-                            Engine::Get().System<PanelArt>().Rounded(720, 190, 22));
+  Image* wp = ui::MakeImage("Panel_Weather", canvas, Box({0.5f, 0}, {0, 172}, {720, 220}), kCard,
+                            Engine::Get().System<PanelArt>().Rounded(720, 220, 22));
   Transform* w = wp->transform();
-  Label(w, "Title", Box({0, 1}, {80, -24}, {140, 34}), "Weather", 24);
+  Label(w, "Title", Box({0, 1}, {80, -26}, {140, 34}), "Weather", 24);
   ToggleGroup* group = ui::MakeToggleGroup("WeatherToggles", w, UiRect::Fill());
   Ref<UIWeather> ref = weather;
   for (int i = 0; i < SkyWeather::kPresetCount; ++i) {
-    const float x = 66 + 116.0f * (i % 6);
-    const float y = -72 - 50.0f * (i / 6);
-    Toggle* t = ui::MakeToggle("WeatherToggle" + std::to_string(i), group->transform(),
-                               Box({0, 1}, {x, y}, {108, 36}), content::PresetLabel(i), false, group);
+    const float x = 100 + 174.0f * (i % 4);
+    const float y = -70 - 46.0f * (i / 4);
+    Toggle* t = ui::MakeToggle("WeatherToggle" + std::to_string(i), group->transform(), Box({0, 1}, {x, y}, {166, 32}),
+                               content::PresetLabel(i), false, group);
     t->onValueChanged.Add([ref, i](bool on) {
       if (!on || !ref) return;
       if (i == SkyWeather::kAutomaticWeather) ref->AutoWeather();
@@ -299,7 +299,7 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
   weather->Panel_Weather = wp->gameObject();
   wp->gameObject()->SetActive(false);
 
-  Image* tp = ui::MakeImage("Panel_Time", canvas, Box({0.5f, 0}, {0, 110}, {640, 210}), kCard,
+  Image* tp = ui::MakeImage("Panel_Time", canvas, Box({0.5f, 0}, {0, 166}, {640, 210}), kCard,
                             Engine::Get().System<PanelArt>().Rounded(640, 210, 22));
   Transform* tt = tp->transform();
   weather->ImagerSet = MakeTimeBandPictures();

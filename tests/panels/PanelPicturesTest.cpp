@@ -90,7 +90,7 @@ TEST_F(PanelPictures, EveryPanelShows) {
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.name);
     s.open();
-    eng->RunFrames(2);
+    eng->RunFrames(std::string(s.name).rfind("weather-", 0) == 0 ? 90 : 2);  // let the rain and snow fall
     TexturePtr got = Shoot(s.name);
     ASSERT_TRUE(got);
     EXPECT_GT(Difference(*got, *menu), 0.01) << "the panel changes the picture";
