@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ads/AdScriptCommands.h"
+#include "content/talking/TalkingScriptCommands.h"
 #include "engine/audio/AudioScript.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
@@ -55,6 +56,7 @@ bool WriteScreenshot(Engine& engine, const std::string& path, std::string* error
 }
 
 void AddGameScriptCommands(ScriptRunner& runner) {
+  runner.AddHandler(outdoor::RunTalkingScriptCommand);  // tap-object NAME
   runner.AddHandler([](Engine& engine, const std::string& command, const std::vector<std::string>& args) {
     std::string line = command;
     for (auto& a : args) line += " \"" + a + "\"";
