@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine standing in the talking scene, with the game's script commands
-// (taps, swipes, the microphone, taps on interface and world objects).
+// as the game registers them (taps, swipes, the microphone, taps on interface and world
+// objects).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,7 +44,6 @@ struct OutDoorFixture {
     }
     runner = std::make_unique<ScriptRunner>(*eng);
     AddGameScriptCommands(*runner);
-    runner->AddHandler(outdoor::RunTalkingScriptCommand);
   }
 
   // Runs script lines; fails the test with the runner's message.
