@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "content/scenes/Managers.h"
 #include "content/talking_panels/MoreGamesContent.h"
 #include "content/talking_panels/PanelPictures.h"
 #include "content/talking_panels/PanelStyle.h"
@@ -366,7 +367,10 @@ OutDoorPanels BuildOutDoorPanels(const OutDoorPanelInputs& in) {
   menu->playerSet = in.player;
   menu->repeatSet = in.voice;
   menu->MixerSet = in.mixer;
+  // The game's --feedback-server (or its settings file) unless the caller names one.
   if (!in.feedbackServer.empty()) menu->feedbackServer = in.feedbackServer;
+  else if (auto* config = eng.FindSystem<GameConfig>(); config && !config->setup.feedbackServer.empty())
+    menu->feedbackServer = config->setup.feedbackServer;
   out.menu = menu;
 
   auto* shot = GameObject::Create("ScreenShotControl", canvas)->AddComponent<ScreenShotControl>();

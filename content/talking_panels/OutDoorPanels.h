@@ -42,7 +42,7 @@ struct OutDoorPanelInputs {
   engine::Camera* camera = nullptr;       // photographed; the weather follows it (main camera when null)
   engine::Light* sun = nullptr;           // the first directional light when null
   content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus;
-  std::string feedbackServer;             // empty: the default setting
+  std::string feedbackServer;             // empty: the game's setting (GameConfig), else the default
 };
 
 struct OutDoorPanels {

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "ads/AdWebRequests.h"
+#include "content/scenes/Managers.h"
 #include "talking/FeedbackData.h"
 #include "talking/UIFeedback.h"
 #include "tests/panels/PanelsFixture.h"
@@ -83,7 +84,9 @@ TEST_F(FeedbackTest, SubmitIsPressableExactlyWhileThereIsText) {
 
 TEST_F(FeedbackTest, TheServerReceivesTheRecordAsCompactJsonWithItsHeaders) {
   FeedbackServer server;
-  panels.menu->feedbackServer = server.url();
+  // The address comes from the game's feedback-server setting.
+  Build({.beforeBuild = [&] { eng->System<GameConfig>().setup.feedbackServer = server.url(); }});
+  ASSERT_EQ(panels.menu->feedbackServer, server.url());
   panels.menu->ShowRatePanel();
   panels.menu->ShowFeedBackPanel();
   form()._InputField->SetText("The \"roar\" is great \xE2\x9C\x93");
