@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -9,6 +12,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "talking/PlayerAniController.h"
+#include "talking/RepeatStateMachine.h"
 
 using namespace engine;
 
@@ -75,8 +80,79 @@ bool ScreenPointOfObject(const std::string& name, Vector2& point, std::string* w
   return fail("\"" + name + "\" is hidden or off screen");
 }
 
+namespace {
+
+const char* const kStateNames[] = {"Idle", "Listen", "Speak", "PlayAction", "Stop"};
+
+RepeatStateMachine* VoiceMachine(Engine& engine) {
+  for (GameObject* go : engine.objects())
+    if (!go->IsDestroyRequested())
+      if (auto* m = go->GetComponent<RepeatStateMachine>()) return m;
+  return nullptr;
+}
+
+bool StateFromName(const std::string& name, RepeatStates& state) {
+  for (int i = 0; i < 5; ++i)
+    if (name == kStateNames[i]) {
+      state = static_cast<RepeatStates>(i);
+      return true;
+    }
+  return false;
+}
+
+std::string NameOf(RepeatStates s) {
+  int i = static_cast<int>(s);
+  return i >= 0 && i < 5 ? kStateNames[i] : "?";
+}
+
+ScriptLineResult VoiceCommand(Engine& engine, const std::string& command, const std::vector<std::string>& args) {
+  const bool wait = command == "wait-voice";
+  if (args.empty() || args.size() > (wait ? 2u : 1u)) return {true, false, "expected: " + command + " STATE" + (wait ? " [SECONDS]" : "")};
+  RepeatStates want;
+  if (!StateFromName(args[0], want)) return {true, false, "not a voice state: " + args[0] + " (Idle, Listen, Speak, PlayAction, Stop)"};
+  double seconds = 10;
+  if (args.size() == 2) {
+    char* end = nullptr;
+    seconds = std::strtod(args[1].c_str(), &end);
+    if (args[1].empty() || *end != '\0' || !(seconds > 0)) return {true, false, "not a positive number of seconds: " + args[1]};
+  }
+  RepeatStateMachine* machine = VoiceMachine(engine);
+  if (!machine) return {true, false, "the scene has no voice machine"};
+  if (wait) {
+    const double until = engine.time().unscaledTime + seconds;
+    while (machine->currentState() != want && engine.time().unscaledTime < until) {
+      engine.Step();
+      machine = VoiceMachine(engine);
+      if (!machine) return {true, false, "the voice machine is gone"};
+    }
+  }
+  if (machine->currentState() != want) return {true, false, "the voice machine is in " + NameOf(machine->currentState())};
+  return {true, true, {}};
+}
+
+ScriptLineResult AnimCommand(Engine& engine, const std::vector<std::string>& args) {
+  if (args.size() != 2) return {true, false, "expected: expect-anim PARAM VALUE"};
+  PlayerAniController* player = nullptr;
+  for (GameObject* go : engine.objects())
+    if (!go->IsDestroyRequested() && (player = go->GetComponent<PlayerAniController>())) break;
+  Animator* animator = player ? player->gameObject()->GetComponent<Animator>() : nullptr;
+  if (!animator) return {true, false, "the scene has no talking dinosaur"};
+  if (!animator->HasParameter(args[0])) return {true, false, "the animator has no parameter " + args[0]};
+  std::string actual;
+  if (args[1] == "true" || args[1] == "false")
+    actual = animator->GetBool(args[0]) ? "true" : "false";
+  else
+    actual = std::to_string(animator->GetInteger(args[0]));
+  if (actual != args[1]) return {true, false, args[0] + " is " + actual};
+  return {true, true, {}};
+}
+
+}  // namespace
+
 ScriptLineResult RunTalkingScriptCommand(Engine& engine, const std::string& command,
                                          const std::vector<std::string>& args) {
+  if (command == "expect-voice" || command == "wait-voice") return VoiceCommand(engine, command, args);
+  if (command == "expect-anim") return AnimCommand(engine, args);
   if (command != "tap-object") return {};
   if (args.size() != 1) return {true, false, "expected: tap-object NAME"};
   Vector2 p;

@@ -47,9 +47,8 @@ TEST_F(OutDoorSession, EveryTouchAndSwipePlaysItsReactionWithItsSound) {
   for (const Touch& t : touches) {
     SCOPED_TRACE(t.script);
     const int before = f.Events("Click:PartsAni");
-    ASSERT_TRUE(f.Run(t.script));
+    ASSERT_TRUE(f.Run(std::string(t.script) + "\nexpect-anim TouchType " + std::to_string(t.type)));
     EXPECT_EQ(f.Events("Click:PartsAni"), before + 1);
-    EXPECT_EQ(f.animator->GetInteger("TouchType"), t.type);
     EXPECT_EQ(f.voice->currentState(), RepeatStates::PlayAction);
     ASSERT_TRUE(f.RunUntil([&] { return f.State().IsName(t.state); }, 1)) << "in " << f.State().name();
     // The reaction's own sound, after its delay.
@@ -107,11 +106,9 @@ TEST_F(OutDoorSession, ASpokenSentenceIsHeardAndRepeatedThroughTheChosenVoice) {
   ASSERT_TRUE(f.RunUntil([&] { return f.voice->currentState() == RepeatStates::Idle; }, 3));
   f.eng->RunFrames(40);  // the room's noise is measured from half a second on
 
-  ASSERT_TRUE(f.Run("mic \"" + wav + "\""));
-  ASSERT_TRUE(f.RunUntil([&] { return f.voice->currentState() == RepeatStates::Listen; }, 1));
-  EXPECT_TRUE(f.animator->GetBool("Listen"));
+  ASSERT_TRUE(f.Run("mic \"" + wav + "\"\nwait-voice Listen 1\nexpect-anim Listen true\n"));
   // It listens while the sentence goes on and until 0.8 s of quiet after it.
-  ASSERT_TRUE(f.RunUntil([&] { return f.voice->currentState() == RepeatStates::Speak; }, spoken->length() + 2));
+  ASSERT_TRUE(f.Run("wait-voice Speak " + std::to_string(spoken->length() + 2)));
   EXPECT_GT(f.voice->_Had_Rec_Secs, spoken->length() * 0.8f);
   EXPECT_TRUE(f.animator->GetBool("Speak"));
   EXPECT_FALSE(f.animator->GetBool("Listen"));
@@ -130,6 +127,22 @@ TEST_F(OutDoorSession, ASpokenSentenceIsHeardAndRepeatedThroughTheChosenVoice) {
   EXPECT_FALSE(f.animator->GetBool("Speak"));
   EXPECT_FALSE(out->isPlaying());
   std::filesystem::remove_all(dir);
+}
+
+TEST(OutDoorScriptVoice, TheVoiceCommandsNameTheStateAndRefuseNonsense) {
+  OutDoorFixture f;
+  EXPECT_TRUE(f.Run("expect-voice PlayAction\nexpect-anim Speak false\n"));
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  for (Case c : {Case{"expect-voice Idle", "is in PlayAction"}, Case{"expect-voice Sleeping", "not a voice state"},
+                 Case{"wait-voice Speak 0.2", "is in"}, Case{"wait-voice Idle -1", "not a positive number"},
+                 Case{"expect-anim TouchType 4", "TouchType is 0"}, Case{"expect-anim Wings 1", "no parameter"}}) {
+    auto outcome = f.runner->RunText(c.line);
+    EXPECT_FALSE(outcome.ok) << c.line;
+    EXPECT_NE(outcome.message.find(c.why), std::string::npos) << c.line << ": " << outcome.message;
+  }
 }
 
 TEST(OutDoorNoMicrophone, WithoutThePermissionTheDinosaurNeverListens) {
