@@ -15,8 +15,9 @@
 namespace outdoortest {
 namespace {
 
-class OutDoorSession : public ::testing::Test {
+class OutDoorSession : public ::testing::TestWithParam<content::DinoSpecies> {
  protected:
+  OutDoorSession() : f(GetParam()) {}
   void SetUp() override {
     ASSERT_TRUE(f.dinosaur && f.player && f.voice);
     ASSERT_TRUE(f.WaitForIdle()) << "the entry performance never ended";
@@ -27,7 +28,7 @@ class OutDoorSession : public ::testing::Test {
   OutDoorFixture f;
 };
 
-TEST_F(OutDoorSession, EveryTouchAndSwipePlaysItsReactionWithItsSound) {
+TEST_P(OutDoorSession, EveryTouchAndSwipePlaysItsReactionWithItsSound) {
   struct Touch {
     const char* script;
     int type;
@@ -58,7 +59,7 @@ TEST_F(OutDoorSession, EveryTouchAndSwipePlaysItsReactionWithItsSound) {
   }
 }
 
-TEST_F(OutDoorSession, ActionButtonsPlayBigActionsThatTouchesDoNotInterrupt) {
+TEST_P(OutDoorSession, ActionButtonsPlayBigActionsThatTouchesDoNotInterrupt) {
   ASSERT_TRUE(f.Run("tap-ui BigAction1\nexpect-event Click:BigAction\n"));
   ASSERT_TRUE(f.RunUntil([&] { return f.State().IsTag("BigAction"); }, 1));
   EXPECT_EQ(f.animator->GetInteger("ActionType"), 1);
@@ -69,7 +70,8 @@ TEST_F(OutDoorSession, ActionButtonsPlayBigActionsThatTouchesDoNotInterrupt) {
   EXPECT_EQ(f.Events("Click:PartsAni"), touches);
   // Another button starts its own action at once.
   ASSERT_TRUE(f.Run("tap-ui BigAction2"));
-  ASSERT_TRUE(f.RunUntil([&] { return f.State().IsName("Trex|Action2"); }, 1)) << f.State().name();
+  const std::string second = std::string(content::Info(GetParam()).statePrefix) + "|Action2";
+  ASSERT_TRUE(f.RunUntil([&] { return f.State().IsName(second); }, 1)) << f.State().name();
   EXPECT_EQ(f.player->AudioSet->clip, f.player->BigActions[1]);
   EXPECT_EQ(f.Events("Click:BigAction"), 2);
   BackToIdle();
@@ -93,7 +95,7 @@ std::string MakeVoice(const std::filesystem::path& dir) {
   return wav;
 }
 
-TEST_F(OutDoorSession, ASpokenSentenceIsHeardAndRepeatedThroughTheChosenVoice) {
+TEST_P(OutDoorSession, ASpokenSentenceIsHeardAndRepeatedThroughTheChosenVoice) {
   auto dir = std::filesystem::temp_directory_path() / ("outdoor-voice-" + std::to_string(::getpid()));
   const std::string wav = MakeVoice(dir);
   auto spoken = AudioClip::LoadWav(wav);
@@ -128,6 +130,10 @@ TEST_F(OutDoorSession, ASpokenSentenceIsHeardAndRepeatedThroughTheChosenVoice) {
   EXPECT_FALSE(out->isPlaying());
   std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Species, OutDoorSession,
+                         ::testing::Values(content::DinoSpecies::Tyrannosaurus, content::DinoSpecies::Raptor),
+                         [](const auto& info) { return std::string(content::Info(info.param).displayName); });
 
 TEST(OutDoorScriptVoice, TheVoiceCommandsNameTheStateAndRefuseNonsense) {
   OutDoorFixture f;
