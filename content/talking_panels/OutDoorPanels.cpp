@@ -5,10 +5,12 @@
 #include "content/scenes/Managers.h"
 #include "content/talking_panels/MoreGamesContent.h"
 #include "content/talking_panels/PanelPictures.h"
+#include "content/talking_panels/PanelSounds.h"
 #include "content/talking_panels/PanelStyle.h"
 #include "content/talking_panels/ShareDialog.h"
 #include "content/talking_panels/SkinResources.h"
 #include "content/weather/WeatherSky.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -228,6 +230,9 @@ UIDress* BuildDress(Transform* canvas) {
                                Engine::Get().System<PanelArt>().Rounded(364, 464, 22));
   // Opening the panel is enabling its behaviour.
   auto* dress = panel->gameObject()->AddComponent<UIDress>();
+  dress->AudioSet = panel->gameObject()->AddComponent<AudioSource>();
+  dress->ClickClip = MakeClickClip();
+  dress->BuyClip = MakeBuyClip();
   Transform* p = panel->transform();
   Label(p, "Title", Box({0, 1}, {90, -34}, {160, 40}), "Skins", 30);
   ui::MakeImage("CoinIcon", p, Box({1, 1}, {-126, -34}, {30, 30}), kGold, Engine::Get().System<PanelArt>().Circle(30));
