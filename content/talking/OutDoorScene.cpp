@@ -169,7 +169,7 @@ Camera* FrameCamera(GameObject* dinosaur) {
 
 Light* LightTheMeadow() {
   // A warm late-morning sun from behind the camera's left shoulder, so the dinosaur's
-  // face and chest are lit.
+  // face and chest are lit; the sky of the weather panel moves it with the hour.
   GameObject* sun = scenekit::MakeSun({38, 28, 0});
   if (auto* light = sun->GetComponent<Light>()) {
     light->color = Color{1.0f, 0.95f, 0.84f, 1};
@@ -228,12 +228,12 @@ bool ParseTalkingSpecies(std::string_view name, content::DinoSpecies& species) {
 }
 
 OutDoorContent BuildOutDoor(content::DinoSpecies species) {
+  EnsureManagers();
   if (species != content::DinoSpecies::Tyrannosaurus && species != content::DinoSpecies::Raptor) {
     Log::Warning(std::string("OutDoor: ") + content::Info(species).displayName +
                  " has no talking controller; the Tyrannosaurus stands in");
     species = content::DinoSpecies::Tyrannosaurus;
   }
-  EnsureManagers();
   Engine& engine = Engine::Get();
   OutDoorContent out;
   const int touchLayer = island::EnsureLayer(engine, "PlayerAni");
