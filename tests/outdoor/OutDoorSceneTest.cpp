@@ -33,6 +33,10 @@ TEST_P(OutDoorBuild, TheDinosaurStandsReadyWithItsTouchCollidersSoundsAndVoice) 
                            "ShowMixerPanel", "AudioSet", "AudioSouceListen", "AudioSoucePlay"})
     EXPECT_NE(GameObject::Find(name), nullptr) << name;
 
+  // The menu's panels took the scene's own buttons in, so they hide with the menu.
+  EXPECT_NE(GameObject::Find("Canvas/MainPanel/ActionButtons/BigAction1"), nullptr);
+  EXPECT_NE(GameObject::Find("Canvas/MainPanel/ShowMixerPanel"), nullptr);
+
   // Every touch collider is a trigger on "PlayerAni", on the bone it is named after.
   const int layer = f.eng->NameToLayer("PlayerAni");
   ASSERT_GE(layer, 8);
