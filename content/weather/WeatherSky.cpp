@@ -201,9 +201,15 @@ void WeatherSystem::OnDestroy() {
 }
 
 void WeatherSystem::UpdateSeasonFromCalendar() {
-  Season s = CalendarWinter() ? Season::Winter : Season::Spring;
-  if (s != season_) {
-    season_ = s;
+  // The calendar sets the season when it moves into a new one (and when automatic
+  // seasons are switched on); a season chosen in between holds until then, so a player
+  // who picks rain in December sees rain.
+  const Season calendar = CalendarWinter() ? Season::Winter : Season::Spring;
+  if (calendarKnown_ && calendar == calendarSeason_) return;
+  calendarKnown_ = true;
+  calendarSeason_ = calendar;
+  if (calendar != season_) {
+    season_ = calendar;
     particlesDirty_ = true;
   }
 }
@@ -227,6 +233,7 @@ void WeatherSystem::SetAutoWeather(bool on) {
 }
 
 void WeatherSystem::SetAutoSeason(bool on) {
+  if (on) calendarKnown_ = false;  // switching on takes the calendar's season now
   autoSeason_ = on;
   if (on) UpdateSeasonFromCalendar();
 }

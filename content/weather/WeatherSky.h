@@ -3,7 +3,8 @@
 // the hour, sky and fog colours that follow the sun, and twelve weather presets that
 // add clouds, rain, snow, storms with lightning and fog. Automatic weather moves from
 // preset to preset by itself; automatic seasons follow the calendar (winter from
-// December to February), and in winter the wet presets fall as snow.
+// December to February; a season chosen in between holds until the calendar moves on),
+// and in winter the wet presets fall as snow.
 //
 // Drives the engine's RenderSettings and the sun Light every frame after the game's
 // Update; rain, snow and clouds are particle systems on child objects that follow
@@ -83,6 +84,8 @@ class WeatherSystem final : public SkyWeather {
   bool autoWeather_ = true;
   bool autoSeason_ = true;
   Season season_ = Season::Spring;
+  Season calendarSeason_ = Season::Spring;
+  bool calendarKnown_ = false;
   float hours_ = 12;
   float nextAutoChange_ = 0;
   float nextFlash_ = 0;

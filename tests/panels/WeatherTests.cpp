@@ -153,6 +153,22 @@ TEST_F(WeatherTest, AutomaticWeatherChangesByItselfAndStopsWhenAPresetIsChosen) 
   for (int id : seen) EXPECT_FALSE(content::Preset(id).winter) << "spring weathers only, in spring";
 }
 
+TEST_F(WeatherTest, AChosenSeasonHoldsUntilTheCalendarMovesOn) {
+  Clock::Set({2024, 12, 20, 10, 0, 0});
+  eng->Step();
+  EXPECT_EQ(sky().season(), Season::Winter) << "the calendar moved into winter";
+  ui().SetWeatherID(5);
+  Seconds(3);
+  EXPECT_EQ(sky().season(), Season::Spring) << "rain chosen in December stays rain";
+  EXPECT_GT(sky().rain->particleCount(), 0);
+  EXPECT_EQ(sky().snow->particleCount(), 0);
+  ui().AutoWeather();
+  EXPECT_EQ(sky().season(), Season::Winter) << "automatic seasons take the calendar's again";
+  Clock::Set({2025, 3, 2, 10, 0, 0});
+  eng->Step();
+  EXPECT_EQ(sky().season(), Season::Spring);
+}
+
 TEST_F(WeatherTest, AFreshInstallStartsWithAutomaticWeatherAndSeasons) {
   Seconds(1.5);
   EXPECT_TRUE(sky().autoWeather());

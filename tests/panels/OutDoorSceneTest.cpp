@@ -1,0 +1,81 @@
+// The panels on the real talking scene, as its builder puts them on its canvas: a picture of the menu and of the skin panel with a
+// bought skin (panel-scene-*.png next to the build, for a person to look at).
+#include <gtest/gtest.h>
+
+#include "content/talking/OutDoorScene.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/sdk/ads/AdSdkSystem.h"
+#include "app/PlayerPrefsKey.h"
+#include "talking/UIDress.h"
+#include "talking/UIOutDoor.h"
+#include "talking/UIWeather.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(OutDoorScenePanels, TheMenuRunsOnTheTalkingScene) {
+  HeadlessSettings screen;
+  screen.screenWidth = 960;
+  screen.screenHeight = 540;
+  auto eng = MakeHeadlessEngine(screen);
+  eng->log().SetEchoToStderr(false);
+  PlayerPrefsKey::SafeArea = Rect{0, 0, 960, 540};
+  eng->application().dataPath = std::string(DINO_BINARY_DIR) + "/panels-scene-data";
+  const bool pictures = eng->System<RenderSystem>().EnableOffscreen(960, 540);
+  eng->BeginConstruction();
+  outdoor::BuildOutDoor();
+  eng->EndConstruction();
+  eng->RunFrames(30);
+  struct {
+    UIOutDoor* menu;
+    UIDress* dress;
+    UIWeather* weather;
+  } p{UIOutDoor::instance.get(), nullptr, nullptr};
+  ASSERT_NE(p.menu, nullptr) << "the scene builds the menu";
+  p.dress = p.menu->DressPanel->GetComponent<UIDress>();
+  p.weather = GameObject::Find("UIWeather")->GetComponent<UIWeather>();
+  ASSERT_NE(p.dress, nullptr);
+  ASSERT_NE(p.weather, nullptr);
+  GameObject* actions = GameObject::Find("ActionButtons");
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->transform()->parent(), p.menu->MainPanel->transform()) << "the action buttons hide with the menu";
+  if (pictures) eng->System<RenderSystem>().CaptureScreenshot(std::string(DINO_BINARY_DIR) + "/panel-scene-menu.png");
+  eng->Step();
+
+  // Back key: the exit panel, and the game pauses.
+  auto& input = eng->System<InputState>();
+  input.KeyDown(KeyCode::Escape);
+  eng->Step();
+  input.KeyUp(KeyCode::Escape);
+  eng->Step();
+  EXPECT_TRUE(p.menu->ExitPanel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0);
+  p.menu->HideExitPanel();
+
+  p.menu->ShowDressPanel();
+  eng->Step();
+  p.dress->SelectSkin(5);
+  EXPECT_EQ(PlayerPrefs::GetInt("CurrentSkin", 0), 5);
+  eng->RunFrames(3);
+  if (pictures) eng->System<RenderSystem>().CaptureScreenshot(std::string(DINO_BINARY_DIR) + "/panel-scene-skins.png");
+  eng->Step();
+  p.dress->Back();
+  eng->RunFrames(3);
+  AdSdk().Dismiss();  // the first close of a run offers an interstitial
+  eng->RunFrames(60);
+  EXPECT_FALSE(p.menu->DressPanel->activeSelf());
+  p.weather->SetWeatherID(5);
+  p.weather->ChangeTimeClick(2);
+  eng->RunFrames(60);
+  if (pictures) eng->System<RenderSystem>().CaptureScreenshot(std::string(DINO_BINARY_DIR) + "/panel-scene-rain.png");
+  eng->Step();
+}
+
+}  // namespace
