@@ -8,7 +8,6 @@
 #include "app/PlayerPrefsKey.h"
 #include "content/scenes/GameScenes.h"
 #include "content/talking/OutDoorScene.h"
-#include "content/talking/TalkingScriptCommands.h"
 #include "talking/RandomBehaviour.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Clock.h"
@@ -130,7 +129,6 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.script.empty()) {
     ScriptRunner runner(engine);
     AddGameScriptCommands(runner);
-    runner.AddHandler(outdoor::RunTalkingScriptCommand);
     runner.SetPrefDefaults(&PlayerPrefsKey::DefaultValue);
     auto outcome = runner.RunFile(options.script);
     if (!outcome.ok) {
