@@ -170,6 +170,23 @@ TEST_F(VoiceRepeatTest, PauseDuringListenDropsTheSegmentAndResumesInIdle) {
   EXPECT_TRUE(Microphone::IsRecording(""));
 }
 
+// Listening that loses the microphone has nothing to play; the machine must still come
+// back to Idle (and record again) instead of waiting in Speak for good.
+TEST_F(VoiceRepeatTest, ASegmentWithNoRecordingBehindItStillEndsSpeak) {
+  EnterIdle();
+  eng->RunSeconds(1.0);
+  mic->Feed(Voice(0.5), kRate, mic->Now());
+  RunUntil(RepeatStates::Listen, 1);
+  ASSERT_EQ(machine->currentState(), RepeatStates::Listen);
+  Microphone::End("");
+  RunUntil(RepeatStates::Speak, 3);
+  ASSERT_EQ(machine->currentState(), RepeatStates::Speak);
+  EXPECT_FALSE(play->isPlaying());
+  RunUntil(RepeatStates::Idle, 5);
+  EXPECT_EQ(machine->currentState(), RepeatStates::Idle);
+  EXPECT_TRUE(Microphone::IsRecording(""));
+}
+
 TEST_F(VoiceRepeatTest, WithoutPermissionIdleFallsToStop) {
   eng->System<PermissionSystem>().settings.denied.push_back(Permission::Microphone);
   machine->currentState(RepeatStates::Idle);
