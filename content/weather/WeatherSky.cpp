@@ -188,6 +188,7 @@ void WeatherSystem::Start() {
         break;
       }
   }
+  if (sun) baseShadowStrength_ = sun->shadowStrength;
   if (autoSeason_) UpdateSeasonFromCalendar();
   nextAutoChange_ = Time::time() + autoWeatherInterval;
   nextFlash_ = Time::time() + 2;
@@ -333,6 +334,8 @@ void WeatherSystem::Apply(RenderSettings& rs) {
     light->transform()->SetRotation(Quaternion::Euler(angles.x, angles.y, 0));
     light->color = sky.light;
     light->intensity = sky.lightIntensity * (1 - 0.6f * cover) * (1 - 0.4f * p.storm) + (flash_ > 0 ? 1.5f : 0);
+    // Under a cloud cover shadows go soft and faint; at night the moon's are faint too.
+    light->shadowStrength = baseShadowStrength_ * (1 - 0.8f * cover) * (day ? 1.0f : 0.5f);
   }
   if (particlesDirty_) ApplyParticles();
 }

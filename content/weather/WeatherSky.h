@@ -86,6 +86,7 @@ class WeatherSystem final : public SkyWeather {
   Season season_ = Season::Spring;
   Season calendarSeason_ = Season::Spring;
   bool calendarKnown_ = false;
+  float baseShadowStrength_ = 1;
   float hours_ = 12;
   float nextAutoChange_ = 0;
   float nextFlash_ = 0;
