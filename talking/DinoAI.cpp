@@ -290,13 +290,12 @@ bool DinoAI::StartAgentTo(const Vector3& pos) {
 
 bool DinoAI::Arrived() const {
   if (!Agent || !PlayerTrans) return true;
+  if (!Agent->hasPath()) return true;  // nothing left to walk
   const Vector3 here = PlayerTrans->position();
-  if (Flat(here, Agent->destination()) <= ArriveDistance) return true;
-  // A destination off the mesh (the pond's deep middle, behind a rock) is only reached
-  // as near as the mesh allows; standing at the end of such a path counts as arrived.
-  if (Agent->pathStatus() == NavMeshPathStatus::PathPartial)
-    return Flat(here, Agent->pathEndPosition()) <= ArriveDistance;
-  return !Agent->hasPath();
+  // A destination off the mesh (the pond's deep middle, behind a rock) is reached only
+  // as near as the mesh allows: the end of the planned path counts as the destination,
+  // or the dinosaur would walk on the spot for ever.
+  return Flat(here, Agent->destination()) <= ArriveDistance || Flat(here, Agent->pathEndPosition()) <= ArriveDistance;
 }
 
 void DinoAI::SetTargertPos() {

@@ -1,0 +1,1 @@
+#include "tests/wander/WanderFixture.h"
