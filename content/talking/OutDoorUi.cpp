@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/talking_panels/PanelStyle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
@@ -20,15 +21,7 @@ namespace outdoor {
 
 namespace {
 
-constexpr Color kInk{0.12f, 0.14f, 0.18f, 1};
-constexpr Color kPanel{0.97f, 0.95f, 0.88f, 1};
-constexpr Color kAction{0.91f, 0.49f, 0.20f, 1};
-constexpr Color kVoice{0.25f, 0.55f, 0.85f, 1};
-
-// White words on the coloured buttons.
-void WhiteLabel(Button* b) {
-  if (auto* label = b->gameObject()->GetComponentInChildren<Text>()) label->color = Color::white();
-}
+using panels::kInk;
 
 // Down the right edge, under the menu's top row: the voice button, then the five action
 // buttons. The menu's own buttons take the top row and the lower left corner, the
@@ -37,19 +30,17 @@ void BuildActionButtons(Canvas* canvas, PlayerAniController* player, UIMixer* mi
   const char* labels[] = {"Roar", "Stomp", "Sleep", "Charge", hunts ? "Hunt" : "Eat"};
   constexpr float kTop = 74, kStep = 64, kFromRight = 55;
   Ref<UIMixer> m = mixer;
-  Button* voice = ui::MakeButton("ShowMixerPanel", canvas->transform(), UiRect::At({1, 1}, {-kFromRight, -kTop}, {96, 56}),
-                                 kVoice, "Voice", 20);
-  voice->GetComponent<RectTransform>()->pivot = {0.5f, 1};
-  WhiteLabel(voice);
+  Button* voice = panels::MakeLabelButton("ShowMixerPanel", canvas->transform(),
+                                          panels::Box({1, 1}, {-kFromRight, -kTop - 28}, {96, 56}), panels::kBlue, "Voice", 20);
   voice->onClick.Add([m] {
     if (m) m->ShowPanel();
   });
   RectTransform* column = ui::MakeRect("ActionButtons", canvas->transform(), UiRect::Stretch({1, 0}, {1, 1}, {-110, 0}, {0, 0}));
   Ref<PlayerAniController> target = player;
   for (int n = 1; n <= 5; ++n) {
-    Button* b = ui::MakeButton("BigAction" + std::to_string(n), column->transform(),
-                               UiRect::At({0.5f, 1}, {0, -(kTop + kStep * n)}, {96, 56}), kAction, labels[n - 1], 20);
-    WhiteLabel(b);
+    Button* b = panels::MakeLabelButton("BigAction" + std::to_string(n), column->transform(),
+                                        panels::Box({0.5f, 1}, {0, -(kTop + kStep * n) - 28}, {96, 56}), panels::kOrange,
+                                        labels[n - 1], 20);
     b->onClick.Add([target, n] {
       if (target) target->ClickAniButton(n);
     });
@@ -59,8 +50,9 @@ void BuildActionButtons(Canvas* canvas, PlayerAniController* player, UIMixer* mi
 // The voice panel: the ten effects in a group (one is always on), the level, a close
 // button. Hidden until the voice button opens it.
 void BuildMixerPanel(Canvas* canvas, UIMixer* mixer) {
-  Image* panel = ui::MakePanel("MixerPanel", canvas->transform(), UiRect::Centered({-40, 0}, {560, 360}), kPanel);
-  Transform* p = panel->transform();
+  // A modal: while it is open a touch meant for a toggle never lands on the dinosaur.
+  GameObject* panel = panels::MakeModal("MixerPanel", canvas->transform());
+  Transform* p = panels::MakeCard(panel->transform(), {560, 360}, {-40, 0});
   ui::MakeText("Title", p, UiRect::At({0.5f, 1}, {0, -12}, {400, 44}), "Voice", 30, kInk);
   // Three effects a row, the tenth alone in the middle of the last.
   ToggleGroup* group = ui::MakeToggleGroup("MixerToggles", p, UiRect::Fill());
@@ -81,14 +73,13 @@ void BuildMixerPanel(Canvas* canvas, UIMixer* mixer) {
   slider->onValueChanged.Add([m](float) {
     if (m) m->OnVolumeChanged();
   });
-  Button* close = ui::MakeButton("HidePanel", p, UiRect::At({1, 0}, {-24, 20}, {110, 52}), kVoice, "OK", 22);
-  WhiteLabel(close);
+  Button* close = panels::MakeLabelButton("HidePanel", p, UiRect::At({1, 0}, {-24, 20}, {110, 52}), panels::kBlue, "OK", 22);
   close->onClick.Add([m] {
     if (m) m->HidePanel();
   });
-  mixer->MixerPanel = panel->gameObject();
+  mixer->MixerPanel = panel;
   mixer->VolumeSlider = slider;
-  panel->gameObject()->SetActive(false);
+  panel->SetActive(false);
 }
 
 }  // namespace

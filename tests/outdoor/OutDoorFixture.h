@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "app/PlayerPrefsKey.h"
 #include "content/scenes/GameScenes.h"
+#include "engine/core/Application.h"
 #include "content/talking/OutDoorScene.h"
 #include "content/talking/TalkingScriptCommands.h"
 #include "engine/animation/Animator.h"
@@ -31,6 +33,8 @@ inline constexpr int kScreenW = 1280, kScreenH = 720;
 struct OutDoorFixture {
   explicit OutDoorFixture(content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus, bool microphone = true) {
     eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, kScreenW, kScreenH});
+    // What the start screen leaves behind: the safe area, and the microphone's answer.
+    PlayerPrefsKey::SafeArea = Screen::safeArea();
     if (microphone) eng->System<PermissionSystem>().Grant(Permission::Microphone);
     eng->System<outdoor::OutDoorConfig>().species = species;
     outdoor::RegisterOutDoorScene(*eng);
