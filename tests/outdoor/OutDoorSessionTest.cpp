@@ -77,6 +77,12 @@ TEST_P(OutDoorSession, ActionButtonsPlayBigActionsThatTouchesDoNotInterrupt) {
   BackToIdle();
 }
 
+TEST_P(OutDoorSession, TheOpenVoicePanelKeepsTouchesOffTheDinosaur) {
+  ASSERT_TRUE(f.Run("tap-ui ShowMixerPanel\nwait 0.6\ntap-object Head\nexpect-no-event Click:PartsAni\n"
+                    "expect-active MixerPanel\ntap-ui HidePanel\nwait 0.6\ntap-object Head\n"
+                    "expect-event Click:PartsAni\n"));
+}
+
 // A spoken sentence: espeak-ng when the machine has it, else a voiced synthetic burst.
 std::string MakeVoice(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
