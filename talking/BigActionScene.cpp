@@ -26,7 +26,9 @@ void BigActionScene::UnsubscribeFromDinosaur() {
 
 void BigActionScene::HideChildItem() {
   IsMove = false;
-  if (playerControl) playerControl->OnBigActionAnimationComplete();
+  if (!playerControl) return;
+  ++handBacks_;
+  playerControl->OnBigActionAnimationComplete();
 }
 
 bool BigActionScene::IsOwnedAction(const PlayerAniController* dinosaur, int action) {

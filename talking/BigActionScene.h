@@ -52,6 +52,8 @@ class BigActionScene : public engine::Behaviour {
 
   // True while a performance on `dinosaur` answers `action` and hands back at its end.
   static bool IsOwnedAction(const PlayerAniController* dinosaur, int action);
+  // How many times this performance handed back to the dinosaur.
+  int handBacks() const { return handBacks_; }
 
  protected:
   void SubscribeToDinosaur();
@@ -78,4 +80,5 @@ class BigActionScene : public engine::Behaviour {
  private:
   engine::Coroutine ClipAfter(float seconds, ClipPtr clip, bool straight);
   bool subscribed_ = false;
+  int handBacks_ = 0;
 };
