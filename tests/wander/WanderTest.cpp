@@ -13,6 +13,7 @@
 #include "talking/CarnAI.h"
 #include "talking/CompAI.h"
 #include "talking/RapAI.h"
+#include "talking/UIOutDoor.h"
 #include "tests/wander/WanderFixture.h"
 
 namespace wandertest {
@@ -402,6 +403,32 @@ TEST(WanderVoice, ADisabledVoiceMachineIsOnlyParked) {
   f.eng->Step();
   EXPECT_EQ(f.ai->CurrentState, ActionState::Eat);
   EXPECT_EQ(voice->currentState(), RepeatStates::Stop);
+}
+
+TEST(WanderVoice, StandingAgainItFreesTheVoiceUnlessTheSkinPanelIsOpen) {
+  WanderFixture f;
+  ASSERT_TRUE(f.WaitForIdle());
+  auto* ui = GameObject::Create("UIOutDoor")->AddComponent<UIOutDoor>();
+  ui->DressPanel = GameObject::Create("DressPanel");
+  ASSERT_EQ(UIOutDoor::instance.get(), ui);
+  RepeatStateMachine* voice = f.scene.voice;
+  for (bool shown : {true, false}) {
+    ui->DressPanel->SetActive(shown);
+    f.WalkTo(f.Ground(-3, 5));
+    ASSERT_EQ(voice->currentState(), RepeatStates::Stop);
+    f.ai->StopAI();
+    EXPECT_EQ(voice->currentState(), shown ? RepeatStates::Stop : RepeatStates::PlayAction)
+        << (shown ? "the open skin panel keeps it parked" : "free to listen again");
+  }
+}
+
+TEST(WanderSetUp, WithoutADinosaurOrACameraThereIsNoAI) {
+  auto eng = MakeHeadlessEngine();
+  wander::WanderInputs in;
+  EXPECT_EQ(wander::AddWanderAI(nullptr, in), nullptr);
+  GameObject* lone = GameObject::Create("Lone");
+  EXPECT_EQ(wander::AddWanderAI(lone, in), nullptr) << "no camera in the scene";
+  EXPECT_EQ(lone->GetComponent<DinoAI>(), nullptr);
 }
 
 // --- the navigation mesh ---------------------------------------------------------------
