@@ -9,6 +9,7 @@
 #include "content/talking_panels/PanelStyle.h"
 #include "content/talking_panels/ShareDialog.h"
 #include "content/talking_panels/SkinResources.h"
+#include "app/PlayerPrefsKey.h"
 #include "content/weather/WeatherSky.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -362,6 +363,10 @@ OutDoorPanels BuildOutDoorPanels(const OutDoorPanelInputs& in) {
     return out;
   }
   Engine& eng = Engine::Get();
+  // The start screen records the device's safe area; a run that starts in this scene
+  // (the desktop's --scene, tests) has not, and the menu rows would be pushed right by
+  // the whole difference between the layout's 800 and the screen's width.
+  if (PlayerPrefsKey::SafeArea == Rect{0, 0, 800, 480}) PlayerPrefsKey::SafeArea = eng.screen().safeArea;
   eng.BeginConstruction();
   RegisterSkinResources(in.species);
   Transform* canvas = CanvasTransform(in.canvas);

@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Resources.h"
 #include "engine/render/Texture.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
@@ -139,6 +140,9 @@ void WireSkinRenderer(GameObject* dinosaur, UIDress* dress, DressControl* dresse
   if (dress) {
     dress->SkinRender = body;
     dress->Tints = tints;
+    // Only a controller with the dress-change trigger plays it.
+    auto* animator = dinosaur->GetComponentInChildren<Animator>(true);
+    dress->IsHaveDressAni = animator && animator->HasParameter("DressChange");
   }
   if (dresser) {
     dresser->SkinRender = body;

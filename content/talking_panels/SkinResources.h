@@ -30,7 +30,9 @@ int SkinCount();
 void RegisterSkinResources(content::DinoSpecies species);
 
 // Points the skin panel and the dresser (either may be null) at the dinosaur's body
-// renderer, the one whose material the rig names "<species>-Body".
+// renderer (the one whose material the rig names "<species>-Body") and at the parts its
+// skins tint; the panel plays the dress-change animation only when the dinosaur's
+// controller has one.
 void WireSkinRenderer(engine::GameObject* dinosaur, UIDress* dress, DressControl* dresser);
 
 }  // namespace panels
