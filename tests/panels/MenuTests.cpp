@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdLinkOpener.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/Text.h"
 #include "talking/ScreenShotControl.h"
 #include "talking/UIMoreGames.h"
+#include "talking/UIWeather.h"
 #include "talking/UIPosition.h"
 #include "tests/panels/PanelsFixture.h"
 
@@ -181,6 +183,40 @@ TEST_F(MenuTest, MoreGamesOffersAnEntryAndOpensItsStoreLink) {
   EXPECT_EQ(eng->System<AdLinkOpener>().opened.size(), linksBefore);
   ASSERT_EQ(DesignEvents().size(), eventsBefore + 1);
   EXPECT_EQ(DesignEvents().back(), "Click:MoreAppNumber:40");
+}
+
+TEST_F(MenuTest, TheMenuButtonsAreWiredToTheirOperations) {
+  struct Case {
+    const char* button;
+    std::function<bool(MenuTest&)> happened;
+  };
+  const std::vector<Case> cases = {
+      {"ShowMoreApp", [](MenuTest& t) { return t.Open(t.menu().MoreAppPanel); }},
+      {"ShowDressPanel", [](MenuTest& t) { return t.Open(t.menu().DressPanel) && !t.Open(t.menu().MainPanel); }},
+      {"ShowWeather", [](MenuTest& t) { return t.Open(t.panels.weather->Panel_Weather); }},
+      {"ShowTime", [](MenuTest& t) { return t.Open(t.panels.weather->Panel_Time); }},
+      {"CaptureRenderTexture", [](MenuTest& t) { return t.panels.screenShot->IsTakeShot; }},
+      {"Share", [](MenuTest& t) { return t.panels.share->isOpen(); }},
+      {"ShowRatePanel", [](MenuTest& t) { return t.Open(t.menu().RatePanel) && Time::timeScale() == 0; }},
+      {"ShowExitPanel", [](MenuTest& t) { return t.Open(t.menu().ExitPanel) && Time::timeScale() == 0; }},
+      {"Exit", [](MenuTest& t) { return t.eng->application().quitRequested; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (std::string(c.button) == "Exit") menu().ShowExitPanel();  // its button is on that panel
+    GameObject* go = Find(c.button);
+    ASSERT_NE(go, nullptr);
+    auto* button = go->GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    button->Press();
+    EXPECT_TRUE(c.happened(*this));
+    // Back to the plain menu for the next button.
+    menu().HideDressPanel();
+    panels.weather->Hide();
+    panels.share->CloseShareDialog();
+    for (auto* panel : {&menu().MoreAppPanel, &menu().RatePanel, &menu().ExitPanel}) (*panel)->SetActive(false);
+    Time::SetTimeScale(1);
+  }
 }
 
 // --- container placement -------------------------------------------------------------

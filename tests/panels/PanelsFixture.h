@@ -44,7 +44,7 @@ struct SceneOptions {
 };
 
 class PanelsTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { Build({}); }
   void TearDown() override {
     eng.reset();
