@@ -12,7 +12,9 @@
 #include "content/scenes/SceneKit.h"
 #include "content/talking/OutDoorUi.h"
 #include "content/talking/TalkingSounds.h"
+#include "content/talking_actions/BigActionScenes.h"
 #include "content/talking_panels/OutDoorPanels.h"
+#include "content/talking_wander/WanderAI.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VoiceMixer.h"
@@ -227,7 +229,7 @@ bool ParseTalkingSpecies(std::string_view name, content::DinoSpecies& species) {
   return false;
 }
 
-OutDoorContent BuildOutDoor(content::DinoSpecies species) {
+OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& extras) {
   EnsureManagers();
   if (species != content::DinoSpecies::Tyrannosaurus && species != content::DinoSpecies::Raptor) {
     Log::Warning(std::string("OutDoor: ") + content::Info(species).displayName +
@@ -310,6 +312,20 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
   // Until the panel's start routes it, the voice goes through the default effect.
   play->outputAudioMixerGroup = mixer->Group[static_cast<size_t>(UIMixer::MixerIndex("Child"))];
 
+  if (extras.bigActionScenes) {
+    talking_actions::BigActionSceneInputs actions;
+    actions.dinosaur = body;
+    actions.player = player;
+    actions.playerPos = spot;
+    talking_actions::BuildBigActionScenes(actions);
+  }
+  if (extras.wanderAI) {
+    wander::WanderInputs walk;
+    walk.species = species;
+    walk.camera = out.camera;
+    wander::AddWanderAI(body, walk);
+  }
+
   const bool menu = BuildMenuPanels(out, species, sun);
   auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
   starter->voiceMixer = out.voiceMixer;
@@ -319,7 +335,10 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species) {
 }
 
 void RegisterOutDoorScene(Engine& engine) {
-  engine.scenes().Register(kSceneName, [](Engine& e) { BuildOutDoor(e.System<OutDoorConfig>().species); });
+  engine.scenes().Register(kSceneName, [](Engine& e) {
+    const OutDoorConfig& config = e.System<OutDoorConfig>();
+    BuildOutDoor(config.species, config.extras);
+  });
 }
 
 }  // namespace outdoor

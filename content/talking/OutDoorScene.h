@@ -23,6 +23,13 @@ namespace outdoor {
 
 inline constexpr const char* kSceneName = "OutDoor";
 
+// The parts of the scene that other behaviours bring along. The registered scene has
+// them all; a direct call (a test that adds its own) leaves them out unless asked.
+struct OutDoorExtras {
+  bool bigActionScenes = false;  // the charge run and the walk to the feeding heap
+  bool wanderAI = false;         // the dinosaur lives by itself when left alone
+};
+
 // What the next "OutDoor" load builds. The game's settings fill it before the scene
 // loads; tests set it directly.
 class OutDoorConfig final : public engine::EngineSystem {
@@ -30,6 +37,7 @@ class OutDoorConfig final : public engine::EngineSystem {
   explicit OutDoorConfig(engine::Engine&) {}
   // The Tyrannosaurus, or the Raptor (the other species with a talking controller).
   content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus;
+  OutDoorExtras extras{true, true};
 };
 
 // A species setting ("Tyrannosaurus", "trex", "Raptor", "raptor"); false for a name that
@@ -49,10 +57,12 @@ struct OutDoorContent {
 };
 
 // Builds the scene into the current engine (call inside a scene load, or in a
-// construction scope in tests).
-OutDoorContent BuildOutDoor(content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus);
+// construction scope in tests). The menu and its panels are always part of it.
+OutDoorContent BuildOutDoor(content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus,
+                            const OutDoorExtras& extras = {});
 
-// Registers "OutDoor" (replacing a stand-in stage registered before it).
+// Registers "OutDoor" (replacing a stand-in stage registered before it), with every
+// extra.
 void RegisterOutDoorScene(engine::Engine& engine);
 
 }  // namespace outdoor
