@@ -13,7 +13,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/backend/sdl/SdlClipboard.h"
 #include "engine/platform/Permission.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/sdk/analytics/AnalyticsService.h"
 #include "tools/dino/GameWiring.h"
@@ -68,6 +70,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   settings.echoLogToStderr = false;
   Engine engine(std::move(backend), settings);
   engine.application().dataPath = paths->Root();
+  if (!headless) engine.System<PlatformServices>().SetClipboard(MakeSdlClipboard());
 
   // Everything the engine logs also goes to <data-dir>/dino.log, and to stderr from
   // warnings up so a player sees trouble without the noise.
