@@ -158,11 +158,19 @@ TEST(MeadowBigActions, EatingWalksToTheHeapEatsThereAndWalksBack) {
   ASSERT_TRUE(m.WaitForIdle());
   const Vector3 home = m.Pos();
   const Vector3 there = m.eat->DrinkPos->transform()->position();
+  const Vector3 heap = GameObject::Find("PlayerEatPos")->transform()->position();
+  Transform* head = m.dinosaur->transform()->FindDeep("head");
+  ASSERT_NE(head, nullptr);
   bool reached = false, effect = false;
+  float headToHeap = 1e9f;
   auto states = m.Play(
       5, [&] { return m.eat->IsMove; }, 40, [&](int) {
         reached = reached || Vector3::Distance(m.Pos(), there) < 0.1f;
         effect = effect || m.eat->DrinkEffect->activeSelf();
+        if (m.State().IsName("Trex|EatHere")) {
+          Vector3 d = head->position() - heap;
+          headToHeap = std::min(headToHeap, std::sqrt(d.x * d.x + d.z * d.z));
+        }
         if (m.eat->DrinkEffect->activeSelf())
           EXPECT_TRUE(m.State().IsName("Trex|EatHere") || m.animator->GetNextAnimatorStateInfo(0).IsName("Trex|EatHere"))
               << m.State().name();
@@ -170,6 +178,8 @@ TEST(MeadowBigActions, EatingWalksToTheHeapEatsThereAndWalksBack) {
   EXPECT_TRUE(InOrder(states, {"Trex|Action5", "Trex|EatHere", "Trex|EatBack"})) << Join(states);
   EXPECT_TRUE(reached);
   EXPECT_TRUE(effect);
+  // Eating from the heap, not beside it.
+  EXPECT_LT(headToHeap, 1.0f);
   EXPECT_LT(Vector3::Distance(m.Pos(), home), 0.1f);
   EXPECT_LT(std::fabs(Mathf::DeltaAngle(m.Yaw(), 150)), 0.5f);
   EXPECT_EQ(m.eat->handBacks(), 1);
@@ -223,14 +233,15 @@ TEST(MeadowBigActions, AnotherActionCallsTheChargeOffAndPutsTheDinosaurHome) {
 TEST(MeadowBigActions, MidChargeTheRunningDinosaurIsInThePicture) {
   Meadow m;
   ASSERT_TRUE(m.player && m.charge);
-  auto& rs = m.eng->System<RenderSystem>();
-  if (!rs.EnableOffscreen(kW, kH)) GTEST_SKIP() << "no offscreen GL on this machine";
   ASSERT_TRUE(m.WaitForIdle());
   m.player->ClickAniButton(4);
   // Out on the far side, running back past the heap (waypoint 13 or so).
   const Vector3 mark = m.charge->Path_1->nodes[13];
   for (int i = 0; i < 60 * 30 && Vector3::Distance(m.Pos(), mark) > 0.5f; ++i) m.eng->Step();
   ASSERT_LT(Vector3::Distance(m.Pos(), mark), 0.5f);
+  // Drawing only from here on keeps the run short.
+  auto& rs = m.eng->System<RenderSystem>();
+  if (!rs.EnableOffscreen(kW, kH)) GTEST_SKIP() << "no offscreen GL on this machine";
   m.eng->Step();
   TexturePtr with = rs.ReadPixels();
   ASSERT_TRUE(with);
@@ -254,6 +265,39 @@ TEST(MeadowBigActions, MidChargeTheRunningDinosaurIsInThePicture) {
   EXPECT_GT(changed, kW * kH / 200) << changed;
   EXPECT_GT(minX, 0);
   EXPECT_LT(maxX, kW - 1);
+}
+
+// Pictures kept in the build folder to look at: the roar out in the meadow and the meal.
+TEST(MeadowBigActions, APictureOfTheRoarOutInTheMeadowIsKept) {
+  Meadow m;
+  ASSERT_TRUE(m.player && m.charge);
+  ASSERT_TRUE(m.WaitForIdle());
+  m.player->ClickAniButton(4);
+  for (int i = 0; i < 60 * 30 && !m.State().IsName("Trex|ChargeRoar"); ++i) m.eng->Step();
+  ASSERT_TRUE(m.State().IsName("Trex|ChargeRoar"));
+  m.eng->RunSeconds(0.5);
+  auto& rs = m.eng->System<RenderSystem>();
+  if (!rs.EnableOffscreen(kW, kH)) GTEST_SKIP() << "no offscreen GL on this machine";
+  m.eng->Step();
+  TexturePtr roar = rs.ReadPixels();
+  ASSERT_TRUE(roar);
+  EXPECT_TRUE(SaveTexturePng(*roar, std::string(DINO_BINARY_DIR) + "/big_action_roar.png"));
+}
+
+TEST(MeadowBigActions, APictureOfTheMealIsKept) {
+  Meadow m;
+  ASSERT_TRUE(m.player && m.eat);
+  ASSERT_TRUE(m.WaitForIdle());
+  m.player->ClickAniButton(5);
+  for (int i = 0; i < 60 * 30 && !m.eat->DrinkEffect->activeSelf(); ++i) m.eng->Step();
+  ASSERT_TRUE(m.eat->DrinkEffect->activeSelf());
+  m.eng->RunSeconds(1);
+  auto& rs = m.eng->System<RenderSystem>();
+  if (!rs.EnableOffscreen(kW, kH)) GTEST_SKIP() << "no offscreen GL on this machine";
+  m.eng->Step();
+  TexturePtr shot = rs.ReadPixels();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(SaveTexturePng(*shot, std::string(DINO_BINARY_DIR) + "/big_action_eat.png"));
 }
 
 }  // namespace
