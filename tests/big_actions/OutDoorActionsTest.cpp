@@ -38,11 +38,11 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 
 struct Meadow {
-  Meadow() {
+  explicit Meadow(content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus) {
     eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, kW, kH});
     // The scene as the game builds it, with the one call the scene builder makes.
-    eng->scenes().Register(outdoor::kSceneName, [](Engine&) {
-      outdoor::OutDoorContent c = outdoor::BuildOutDoor();
+    eng->scenes().Register(outdoor::kSceneName, [species](Engine&) {
+      outdoor::OutDoorContent c = outdoor::BuildOutDoor(species);
       talking_actions::BigActionSceneInputs in;
       in.dinosaur = c.dinosaur;
       in.player = c.player;
@@ -115,8 +115,16 @@ std::string Join(const std::vector<std::string>& v) {
   return out;
 }
 
-TEST(MeadowBigActions, TheChargeRunsOutThroughTheMeadowOnTheGroundAndComesHomeFacingThePlayer) {
-  Meadow m;
+// Both talking species: the routes, paces and states follow the dinosaur's own rig.
+class MeadowSpecies : public ::testing::TestWithParam<content::DinoSpecies> {
+ protected:
+  std::string P(const char* state) const {
+    return std::string(GetParam() == content::DinoSpecies::Raptor ? "Rap|" : "Trex|") + state;
+  }
+};
+
+TEST_P(MeadowSpecies, TheChargeRunsOutThroughTheMeadowOnTheGroundAndComesHomeFacingThePlayer) {
+  Meadow m(GetParam());
   ASSERT_TRUE(m.player && m.charge && m.watcher);
   ASSERT_TRUE(m.WaitForIdle());
   const Vector3 home = m.Pos();
@@ -136,8 +144,8 @@ TEST(MeadowBigActions, TheChargeRunsOutThroughTheMeadowOnTheGroundAndComesHomeFa
           EXPECT_LT(Vector3::Distance(m.Pos(), there), 1e-4f) << "the touch put it back on its spot";
         }
       });
-  EXPECT_TRUE(InOrder(states, {"Trex|Action4", "Trex|ChargeRun", "Trex|ChargeRoar", "Trex|ChargeRun2",
-                               "Trex|ChargeStomp", "Trex|ChargeRun3"}))
+  EXPECT_TRUE(InOrder(states, {P("Action4"), P("ChargeRun"), P("ChargeRoar"), P("ChargeRun2"), P("ChargeStomp"),
+                               P("ChargeRun3")}))
       << Join(states);
   EXPECT_EQ(m.Touches(), touchesBefore);
   EXPECT_GT(farthest, 20);
@@ -152,8 +160,8 @@ TEST(MeadowBigActions, TheChargeRunsOutThroughTheMeadowOnTheGroundAndComesHomeFa
   EXPECT_EQ(m.charge->handBacks(), 1);
 }
 
-TEST(MeadowBigActions, EatingWalksToTheHeapEatsThereAndWalksBack) {
-  Meadow m;
+TEST_P(MeadowSpecies, EatingWalksToTheHeapEatsThereAndWalksBack) {
+  Meadow m(GetParam());
   ASSERT_TRUE(m.player && m.eat);
   ASSERT_TRUE(m.WaitForIdle());
   const Vector3 home = m.Pos();
@@ -167,15 +175,15 @@ TEST(MeadowBigActions, EatingWalksToTheHeapEatsThereAndWalksBack) {
       5, [&] { return m.eat->IsMove; }, 40, [&](int) {
         reached = reached || Vector3::Distance(m.Pos(), there) < 0.1f;
         effect = effect || m.eat->DrinkEffect->activeSelf();
-        if (m.State().IsName("Trex|EatHere")) {
+        if (m.State().IsName(P("EatHere"))) {
           Vector3 d = head->position() - heap;
           headToHeap = std::min(headToHeap, std::sqrt(d.x * d.x + d.z * d.z));
         }
         if (m.eat->DrinkEffect->activeSelf())
-          EXPECT_TRUE(m.State().IsName("Trex|EatHere") || m.animator->GetNextAnimatorStateInfo(0).IsName("Trex|EatHere"))
+          EXPECT_TRUE(m.State().IsName(P("EatHere")) || m.animator->GetNextAnimatorStateInfo(0).IsName(P("EatHere")))
               << m.State().name();
       });
-  EXPECT_TRUE(InOrder(states, {"Trex|Action5", "Trex|EatHere", "Trex|EatBack"})) << Join(states);
+  EXPECT_TRUE(InOrder(states, {P("Action5"), P("EatHere"), P("EatBack")})) << Join(states);
   EXPECT_TRUE(reached);
   EXPECT_TRUE(effect);
   // Eating from the heap, not beside it.
@@ -186,6 +194,10 @@ TEST(MeadowBigActions, EatingWalksToTheHeapEatsThereAndWalksBack) {
   for (int i = 0; i < 120 && m.Big(); ++i) m.eng->Step();
   EXPECT_EQ(m.watcher->endsSeen(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Talking, MeadowSpecies,
+                         ::testing::Values(content::DinoSpecies::Tyrannosaurus, content::DinoSpecies::Raptor),
+                         [](const auto& info) { return std::string(content::Info(info.param).displayName); });
 
 TEST(MeadowBigActions, TheThirdActionEndingOnAChargeShowsOneAdvertisement) {
   Meadow m;
