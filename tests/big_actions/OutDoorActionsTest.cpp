@@ -43,11 +43,7 @@ struct Meadow {
     // The scene as the game builds it, with the one call the scene builder makes.
     eng->scenes().Register(outdoor::kSceneName, [species](Engine&) {
       outdoor::OutDoorContent c = outdoor::BuildOutDoor(species);
-      talking_actions::BigActionSceneInputs in;
-      in.dinosaur = c.dinosaur;
-      in.player = c.player;
-      in.playerPos = c.playerPos;
-      talking_actions::BuildBigActionScenes(in);
+      talking_actions::BuildBigActionScenes({.dinosaur = c.dinosaur, .player = c.player, .playerPos = c.playerPos});
       c.dinosaur->AddComponent<BigActionEndWatcher>();
     });
     eng->scenes().LoadSceneImmediate(outdoor::kSceneName);
