@@ -46,7 +46,10 @@ TEST(WanderIdle, TheFirstWaitIsLongerThenItPatrolsInFrontOfTheCamera) {
 
   Transform* cam = f.scene.camera->transform();
   for (int patrol = 0; patrol < 5; ++patrol) {
-    if (patrol > 0) ASSERT_TRUE(StartPatrol(f));
+    if (patrol > 0) {
+      f.ai->eatingValue = f.ai->drinkingValue = 100;  // patrolling, not feeding
+      ASSERT_TRUE(StartPatrol(f));
+    }
     ASSERT_EQ(f.ai->CurrentState, ActionState::Patrol);
     // A ground point the player sees, within the depth range.
     const Vector3 target = f.ai->TargetPos;
@@ -95,7 +98,6 @@ TEST(WanderIdle, TheFirstWaitIsLongerThenItPatrolsInFrontOfTheCamera) {
         15));
     EXPECT_TRUE(played);
     EXPECT_EQ(ActionParam(f), 0);
-    f.ai->eatingValue = f.ai->drinkingValue = 100;  // keep it patrolling
   }
 }
 
