@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -276,6 +277,70 @@ GameObject* MakeLeafBurst(Transform* parent, const Vector3& at) {
   return go;
 }
 
+// Footfalls under the dinosaur while it runs or walks in a performance, one loop per
+// gait cycle, so the long run is heard and not only seen.
+class Footfalls : public Behaviour {
+ public:
+  struct Gait {
+    std::string state;
+    std::shared_ptr<AudioClip> loop;
+  };
+  Ref<Animator> animator;
+  Ref<AudioSource> source;
+  std::vector<Gait> gaits;
+
+  void LateUpdate() override {
+    if (!animator || !source) return;
+    AnimatorStateInfo now = animator->GetCurrentAnimatorStateInfo(0);
+    const Gait* gait = nullptr;
+    for (const Gait& g : gaits)
+      if (now.IsName(g.state)) gait = &g;
+    if (!gait) {
+      if (source->isPlaying()) source->Stop();
+      return;
+    }
+    if (source->clip != gait->loop || !source->isPlaying()) {
+      source->clip = gait->loop;
+      source->Play();
+    }
+  }
+};
+
+// Two footfalls per cycle of the gait's clip.
+std::shared_ptr<AudioClip> StepLoop(const std::string& name, float cycleSeconds, float size, uint32_t seed) {
+  const int rate = Synth::kRate;
+  const int frames = std::max(1, static_cast<int>(cycleSeconds * rate));
+  auto loop = AudioClip::Create(name, frames, 1, rate);
+  std::vector<float> mix(static_cast<size_t>(frames), 0.0f);
+  for (int foot = 0; foot < 2; ++foot) {
+    auto step = Synth::Footstep(name + "Step", size, seed + static_cast<uint32_t>(foot));
+    std::vector<float> data(static_cast<size_t>(step->samples()));
+    step->GetData(data, 0);
+    const size_t at = static_cast<size_t>(foot) * mix.size() / 2;
+    for (size_t i = 0; i < data.size(); ++i) mix[(at + i) % mix.size()] += data[i];
+  }
+  loop->SetData(mix, 0);
+  Synth::Normalize(*loop, 0.8f);
+  return loop;
+}
+
+void AddFootfalls(GameObject* dinosaur, Animator* animator, const std::string& species, int eat) {
+  if (!animator || species.empty()) return;
+  GameObject* go = GameObject::Create("Footfalls", dinosaur->transform());
+  auto* source = go->AddComponent<AudioSource>();
+  source->loop = true;
+  source->volume = 0.55f;
+  auto* feet = go->AddComponent<Footfalls>();
+  feet->animator = animator;
+  feet->source = source;
+  const float size = species == "Rap" ? 0.35f : 1.0f;
+  auto run = StepLoop("RunSteps", ClipLength(animator, species + "|Run", 0.6f), size, kSoundSeed + 10);
+  auto walk = StepLoop("WalkSteps", ClipLength(animator, species + "|Walk", 1.2f), size, kSoundSeed + 20);
+  for (const char* s : {"|ChargeRun", "|ChargeRun2", "|ChargeRun3"}) feet->gaits.push_back({species + s, run});
+  feet->gaits.push_back({species + "|Action" + std::to_string(eat), walk});
+  feet->gaits.push_back({species + "|EatBack", walk});
+}
+
 }  // namespace
 
 BigActionSceneObjects BuildBigActionScenes(const BigActionSceneInputs& in) {
@@ -299,6 +364,7 @@ BigActionSceneObjects BuildBigActionScenes(const BigActionSceneInputs& in) {
   SpotFrame frame{spot->transform()->position(), spot->transform()->eulerAngles().y};
   Animator* animator = in.player->playerAni ? in.player->playerAni.get() : in.dinosaur->GetComponent<Animator>();
   const std::string species = AddPerformanceStates(animator, in.chargeAction, in.eatAction);
+  AddFootfalls(in.dinosaur, animator, species, in.eatAction);
 
   auto bigSound = [&](int action) -> std::shared_ptr<AudioClip> {
     size_t i = static_cast<size_t>(action - 1);

@@ -135,6 +135,10 @@ TEST_P(MeadowSpecies, TheChargeRunsOutThroughTheMeadowOnTheGroundAndComesHomeFac
       4, [&] { return m.charge->IsMove; }, 40, [&](int frame) {
         farthest = std::max(farthest, Vector3::Distance(m.Pos(), home));
         if (frame == 300) {
+          // Heard as well as seen: its footfalls under it.
+          auto* feet = m.dinosaur->transform()->Find("Footfalls");
+          ASSERT_NE(feet, nullptr);
+          EXPECT_TRUE(feet->gameObject()->GetComponent<AudioSource>()->isPlaying());
           const Vector3 there = m.Pos();
           m.player->ClickPartsAni(1);  // a touch on the head while it is away
           EXPECT_LT(Vector3::Distance(m.Pos(), there), 1e-4f) << "the touch put it back on its spot";
@@ -154,6 +158,8 @@ TEST_P(MeadowSpecies, TheChargeRunsOutThroughTheMeadowOnTheGroundAndComesHomeFac
   EXPECT_FALSE(m.Big());
   EXPECT_EQ(m.watcher->endsSeen(), 0);
   EXPECT_EQ(m.charge->handBacks(), 1);
+  m.eng->Step();
+  EXPECT_FALSE(m.dinosaur->transform()->Find("Footfalls")->gameObject()->GetComponent<AudioSource>()->isPlaying());
 }
 
 TEST_P(MeadowSpecies, EatingWalksToTheHeapEatsThereAndWalksBack) {
