@@ -339,9 +339,9 @@ DinoAI* AddWanderAI(GameObject* dinosaur, const WanderInputs& inputs) {
   click->duration = 0.6f;
   click->startLifetime = 0.6f;
   click->startSpeed = 2;
-  click->startSize = 0.35f;
+  click->startSize = 0.55f;
   click->rateOverTime = 0;
-  click->bursts = {ParticleBurst{0, 24}};
+  click->bursts = {ParticleBurst{0, 30}};
   ai->ClickEffect = click;
 
   ParticleSystem* splash = MakeEffect("WaterEffect", Color{0.75f, 0.88f, 1.0f, 0.8f}, true);
