@@ -46,10 +46,12 @@ const float kChargeRoute[][2] = {
     {-9.5f, 22},  {-8.5f, 17},   {-6.5f, 12.5f}, {-4.5f, 7.8f}, {-2.5f, 4.33f}, {-1.25f, 2.17f},
     {0, 0}};
 
-// The walk-in at the entry: from the far meadow on the left, ending on the spot along
-// its facing.
-const float kEntranceRoute[][2] = {{-22, 34}, {-19, 30}, {-16, 26.5f}, {-13, 23}, {-11, 19.5f}, {-9.5f, 16},
-                                    {-8, 12.5f}, {-6, 10.4f},  {-4.5f, 7.8f}, {-2.5f, 4.33f}, {0, 0}};
+// The walk-in at the entry: from the meadow behind on the left, past the feeding heap,
+// onto the spot along its facing. Waypoint 8, where the entrance roars, is just short of
+// the spot, so the roar is given standing on it.
+const float kEntranceRoute[][2] = {{-10, 17},     {-8.8f, 14.5f}, {-7.4f, 12.2f}, {-5.8f, 10},
+                                   {-4.4f, 7.6f}, {-3.2f, 5.5f},  {-2.1f, 3.6f},  {-1.1f, 1.9f},
+                                   {-0.1f, 0.17f}, {-0.05f, 0.09f}, {0, 0}};
 
 struct Ground {
   Terrain* terrain = nullptr;
@@ -149,7 +151,7 @@ AnimatorState& AddState(AnimatorControllerLayer& layer, const std::string& name,
 //   ends, with the roar (a second) and the stomp (two seconds) where the route pauses;
 //   eat: a walk to the heap, eating until it turns home, the walk home.
 // Returns the species prefix of the state names ("Trex"), empty when nothing was added.
-std::string AddPerformanceStates(Animator* animator, int charge, int eat) {
+std::string AddPerformanceStates(Animator* animator, int charge, int eat, bool entrance) {
   if (!animator || !animator->runtimeAnimatorController()) return {};
   auto c = std::make_shared<AnimatorController>(*animator->runtimeAnimatorController());
   if (c->layers.empty()) return {};
@@ -208,6 +210,18 @@ std::string AddPerformanceStates(Animator* animator, int charge, int eat) {
       When(P + "EatBack", AnimatorConditionMode::If, "Action2_End", 0.3f)};
   AddState(layer, P + "EatBack", P + "Walk", true).transitions = {
       When(idle, AnimatorConditionMode::IfNot, "Action2_End", 0.3f)};
+
+  if (entrance) {
+    // The entry walks in: from its first state straight into a walk, which the roar at
+    // the spot ("EnterRoar", from any state) ends.
+    const int choose = layer.FindState(P + "EnterChoose");
+    if (choose >= 0) {
+      layer.states[static_cast<size_t>(choose)].transitions = {After(P + "EnterWalk", 1, 0.2f)};
+      AddState(layer, P + "EnterWalk", P + "Walk", true).tag = "EnterGame";
+    } else {
+      Log::Warning("Big actions: no entry state " + P + "EnterChoose; the walk-in slides in its entry pose");
+    }
+  }
 
   std::string error;
   if (!c->Resolve(&error)) {
@@ -337,6 +351,7 @@ void AddFootfalls(GameObject* dinosaur, Animator* animator, const std::string& s
   auto run = StepLoop("RunSteps", ClipLength(animator, species + "|Run", 0.6f), size, kSoundSeed + 10);
   auto walk = StepLoop("WalkSteps", ClipLength(animator, species + "|Walk", 1.2f), size, kSoundSeed + 20);
   for (const char* s : {"|ChargeRun", "|ChargeRun2", "|ChargeRun3"}) feet->gaits.push_back({species + s, run});
+  feet->gaits.push_back({species + "|EnterWalk", walk});
   feet->gaits.push_back({species + "|Action" + std::to_string(eat), walk});
   feet->gaits.push_back({species + "|EatBack", walk});
 }
@@ -363,7 +378,7 @@ BigActionSceneObjects BuildBigActionScenes(const BigActionSceneInputs& in) {
 
   SpotFrame frame{spot->transform()->position(), spot->transform()->eulerAngles().y};
   Animator* animator = in.player->playerAni ? in.player->playerAni.get() : in.dinosaur->GetComponent<Animator>();
-  const std::string species = AddPerformanceStates(animator, in.chargeAction, in.eatAction);
+  const std::string species = AddPerformanceStates(animator, in.chargeAction, in.eatAction, in.entrance);
   AddFootfalls(in.dinosaur, animator, species, in.eatAction);
 
   auto bigSound = [&](int action) -> std::shared_ptr<AudioClip> {
@@ -438,6 +453,9 @@ BigActionSceneObjects BuildBigActionScenes(const BigActionSceneInputs& in) {
     enter->Path = MakeRoute("Path", go->transform(), kEntranceRoute, frame, ground);
     enter->EnterGameAudio = Heavy("EnterGrowl", 1.2f, 120, 90, kSoundSeed + 4);
     enter->RoarAudio = in.player->TouchActions.size() > 6 ? in.player->TouchActions[6] : nullptr;
+    // Eased out at the end; at the start it goes at the walk's own pace.
+    const float pace = animator ? ClipSpeed(animator, species + "|Walk", 0) : 0;
+    enter->MoveTime = pace > 0 ? 2 * CatmullRomPath(enter->Path->nodes).length() / pace : 10;
     out.entrance = enter;
   }
   return out;

@@ -27,6 +27,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/tween/TweenPath.h"
 #include "talking/BigActionEndWatcher.h"
+#include "talking/MoveCarPrologue.h"
 #include "talking/MoveParaTwo.h"
 #include "talking/MoveRaptor2Four.h"
 #include "talking/PlayerAniController.h"
@@ -38,12 +39,13 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 
 struct Meadow {
-  explicit Meadow(content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus) {
+  explicit Meadow(content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus, bool entrance = false) {
     eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, kW, kH});
     // The scene as the game builds it, with the one call the scene builder makes.
-    eng->scenes().Register(outdoor::kSceneName, [species](Engine&) {
+    eng->scenes().Register(outdoor::kSceneName, [species, entrance](Engine&) {
       outdoor::OutDoorContent c = outdoor::BuildOutDoor(species);
-      talking_actions::BuildBigActionScenes({.dinosaur = c.dinosaur, .player = c.player, .playerPos = c.playerPos});
+      talking_actions::BuildBigActionScenes(
+          {.dinosaur = c.dinosaur, .player = c.player, .playerPos = c.playerPos, .entrance = entrance});
       c.dinosaur->AddComponent<BigActionEndWatcher>();
     });
     eng->scenes().LoadSceneImmediate(outdoor::kSceneName);
@@ -197,6 +199,34 @@ TEST_P(MeadowSpecies, EatingWalksToTheHeapEatsThereAndWalksBack) {
   EXPECT_EQ(m.watcher->endsSeen(), 0);
 }
 
+TEST_P(MeadowSpecies, WithTheWalkInItWalksOntoItsSpotRoarsThereAndThenTakesTouches) {
+  Meadow m(GetParam(), true);
+  ASSERT_TRUE(m.player);
+  auto* enter = GameObject::Find("EnterPath")->GetComponent<MoveCarPrologue>();
+  ASSERT_TRUE(enter && enter->IsMove);
+  const Vector3 home = m.player->PlayerPos->transform()->position();
+  m.eng->RunSeconds(1);
+  EXPECT_GT(Vector3::Distance(m.Pos(), home), 8);
+  EXPECT_TRUE(m.State().IsName(P("EnterWalk"))) << m.State().name();
+  bool roaredHome = false;
+  for (int i = 0; i < 60 * 30 && enter->IsMove; ++i) {
+    m.eng->Step();
+    // Away from its spot it is in the entry, where touches are ignored (the last few
+    // centimetres of the eased-out walk may outlast the roar).
+    if (Vector3::Distance(m.Pos(), home) > 0.1f)
+      EXPECT_TRUE(m.State().IsTag("EnterGame") || m.animator->IsInTransition(0)) << m.State().name();
+    if (m.State().IsName(P("EnterRoar"))) roaredHome = roaredHome || Vector3::Distance(m.Pos(), home) < 0.5f;
+  }
+  EXPECT_FALSE(enter->IsMove);
+  EXPECT_LT(Vector3::Distance(m.Pos(), home), 1e-3f);
+  EXPECT_LT(std::fabs(Mathf::DeltaAngle(m.Yaw(), 150)), 3.0f);
+  ASSERT_TRUE(m.WaitForIdle());
+  EXPECT_TRUE(roaredHome) << "the roar came before it reached its spot";
+  const int touches = m.Touches();
+  m.player->ClickPartsAni(1);
+  EXPECT_EQ(m.Touches(), touches + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Talking, MeadowSpecies,
                          ::testing::Values(content::DinoSpecies::Tyrannosaurus, content::DinoSpecies::Raptor),
                          [](const auto& info) { return std::string(content::Info(info.param).displayName); });
@@ -296,6 +326,18 @@ TEST(MeadowBigActions, APictureOfTheRoarOutInTheMeadowIsKept) {
   TexturePtr roar = rs.ReadPixels();
   ASSERT_TRUE(roar);
   EXPECT_TRUE(SaveTexturePng(*roar, std::string(DINO_BINARY_DIR) + "/big_action_roar.png"));
+}
+
+TEST(MeadowBigActions, APictureOfTheWalkInIsKept) {
+  Meadow m(content::DinoSpecies::Tyrannosaurus, true);
+  ASSERT_TRUE(m.player);
+  m.eng->RunSeconds(3);
+  auto& rs = m.eng->System<RenderSystem>();
+  if (!rs.EnableOffscreen(kW, kH)) GTEST_SKIP() << "no offscreen GL on this machine";
+  m.eng->Step();
+  TexturePtr shot = rs.ReadPixels();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(SaveTexturePng(*shot, std::string(DINO_BINARY_DIR) + "/big_action_walk_in.png"));
 }
 
 TEST(MeadowBigActions, APictureOfTheMealIsKept) {
