@@ -18,6 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "talking/DinoAI.h"
 #include "talking/RepeatStateMachine.h"
 
 using namespace engine;
@@ -46,6 +47,7 @@ void PlayerAniController::Awake() {
   Expose("ExitSleep", &PlayerAniController::ExitSleep);
   Expose("ResetPlayerAfterSleep", &PlayerAniController::ResetPlayerAfterSleep);
   playerAni = gameObject()->GetComponent<Animator>();
+  AIControl = gameObject()->GetComponent<DinoAI>();
   repeatSet = gameObject()->GetComponent<RepeatStateMachine>();
   SetVoiceState(static_cast<int>(RepeatStates::PlayAction));
   startPosition = transform()->localPosition();
@@ -191,6 +193,8 @@ void PlayerAniController::AnimalAniSet(int actionNumber) {
 void PlayerAniController::DelayAction() {
   SendDesign("Click:BigAction");
   StopDelayedSounds();
+  if (!AIControl) AIControl = gameObject()->GetComponent<DinoAI>();  // an AI added after waking
+  if (AIControl) AIControl->StopAI();
   bool inBig = false, nextBig = false;
   if (playerAni) {
     inBig = playerAni->GetCurrentAnimatorStateInfo(0).IsTag("BigAction");

@@ -21,6 +21,7 @@ class SkinnedMeshRenderer;
 class GameObject;
 }
 class RepeatStateMachine;
+class DinoAI;
 
 class PlayerAniController : public engine::Behaviour, public engine::VideoAdsShowListener {
  public:
@@ -28,6 +29,7 @@ class PlayerAniController : public engine::Behaviour, public engine::VideoAdsSho
   using EventHandler = engine::Event<engine::Object*, int>;
 
   PlayerType CurrentPlayerType = PlayerType::Tyrannosaurus;
+  engine::Ref<DinoAI> AIControl;
   std::vector<std::shared_ptr<engine::AudioClip>> BigActions;
   std::vector<std::shared_ptr<engine::AudioClip>> TouchActions;
   std::vector<float> TouchDelayTime;

@@ -8,6 +8,8 @@
 
 #include "content/island/LandscapeKit.h"
 #include "content/landscape/TalkingLandscape.h"
+#include "talking/DinoAI.h"
+#include "talking/UIDress.h"
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
 #include "content/talking/OutDoorUi.h"
@@ -210,6 +212,11 @@ bool BuildMenuPanels(const OutDoorContent& out, content::DinoSpecies species, Li
   in.species = species;
   in.feedbackServer = Engine::Get().System<GameConfig>().setup.feedbackServer;
   panels::OutDoorPanels built = panels::BuildOutDoorPanels(in);
+  // The skin panel gives the voice back only when the wander AI is not busy.
+  if (built.dress) {
+    Ref<DinoAI> ai(out.player ? out.player->gameObject()->GetComponent<DinoAI>() : nullptr);
+    built.dress->IsCreatureAIIdle = [ai] { return !ai || ai->CurrentState == ActionState::Idle; };
+  }
   return built.menu != nullptr;
 }
 
