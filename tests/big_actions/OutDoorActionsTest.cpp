@@ -46,10 +46,24 @@ struct Meadow {
       outdoor::OutDoorContent c = outdoor::BuildOutDoor(species);
       talking_actions::BuildBigActionScenes(
           {.dinosaur = c.dinosaur, .player = c.player, .playerPos = c.playerPos, .entrance = entrance});
-      c.dinosaur->AddComponent<BigActionEndWatcher>();
+      if (!c.dinosaur->GetComponent<BigActionEndWatcher>()) c.dinosaur->AddComponent<BigActionEndWatcher>();
     });
     eng->scenes().LoadSceneImmediate(outdoor::kSceneName);
     eng->Step();
+    Find();
+  }
+
+  // The scene exactly as the game loads it, with everything the game adds.
+  struct AsTheGameLoadsIt {};
+  explicit Meadow(AsTheGameLoadsIt) {
+    eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, kW, kH});
+    outdoor::RegisterOutDoorScene(*eng);
+    eng->scenes().LoadSceneImmediate(outdoor::kSceneName);
+    eng->Step();
+    Find();
+  }
+
+  void Find() {
     for (GameObject* go : eng->objects())
       if (auto* p = go->GetComponent<PlayerAniController>()) player = p;
     if (!player) return;
@@ -230,6 +244,25 @@ TEST_P(MeadowSpecies, WithTheWalkInItWalksOntoItsSpotRoarsThereAndThenTakesTouch
 INSTANTIATE_TEST_SUITE_P(Talking, MeadowSpecies,
                          ::testing::Values(content::DinoSpecies::Tyrannosaurus, content::DinoSpecies::Raptor),
                          [](const auto& info) { return std::string(content::Info(info.param).displayName); });
+
+TEST(MeadowBigActions, AsTheGameLoadsItTheChargeAndTheMealPlayAndHandBackOnce) {
+  Meadow m(Meadow::AsTheGameLoadsIt{});
+  ASSERT_TRUE(m.player && m.charge && m.eat && m.watcher);
+  ASSERT_TRUE(m.WaitForIdle());
+  const Vector3 home = m.player->PlayerPos->transform()->position();
+  float farthest = 0;
+  m.Play(4, [&] { return m.charge->IsMove; }, 40,
+         [&](int) { farthest = std::max(farthest, Vector3::Distance(m.Pos(), home)); });
+  EXPECT_GT(farthest, 20);
+  EXPECT_EQ(m.charge->handBacks(), 1);
+  EXPECT_LT(Vector3::Distance(m.Pos(), home), 0.05f);
+  for (int i = 0; i < 120 && m.Big(); ++i) m.eng->Step();
+  m.Play(5, [&] { return m.eat->IsMove; }, 40);
+  EXPECT_EQ(m.eat->handBacks(), 1);
+  EXPECT_LT(Vector3::Distance(m.Pos(), home), 0.1f);
+  for (int i = 0; i < 120 && m.Big(); ++i) m.eng->Step();
+  EXPECT_EQ(m.watcher->endsSeen(), 0);
+}
 
 TEST(MeadowBigActions, TheThirdActionEndingOnAChargeShowsOneAdvertisement) {
   Meadow m;
