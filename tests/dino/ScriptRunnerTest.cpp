@@ -113,7 +113,8 @@ TEST_F(ScriptRunnerTest, HandlersAddCommands) {
 
 TEST(DinoOptionsTest, ParsesTheDocumentedOptionsAndRejectsBadOnes) {
   const char* good[] = {"dino", "--headless", "--seconds", "12", "--frames=30", "--scene", "OutDoor", "--seed", "7",
-                        "--clock", "2025-08-20T10:00:00", "--size", "800x480", "--data-dir", "/tmp/d"};
+                        "--clock", "2025-08-20T10:00:00", "--size", "800x480", "--data-dir", "/tmp/d",
+                        "--ads", "nofill", "--talking-species", "raptor"};
   std::string error;
   auto o = ParseDinoOptions(static_cast<int>(std::size(good)), good, &error);
   ASSERT_TRUE(o) << error;
@@ -124,6 +125,8 @@ TEST(DinoOptionsTest, ParsesTheDocumentedOptionsAndRejectsBadOnes) {
   EXPECT_EQ(o->seed, 7u);
   EXPECT_EQ(o->width, 800);
   EXPECT_EQ(o->dataDir, "/tmp/d");
+  EXPECT_EQ(o->ads, "nofill");
+  EXPECT_EQ(o->talkingSpecies, "raptor");
 
   std::vector<std::vector<const char*>> bad{
       {"dino", "--seconds"}, {"dino", "--seconds", "-1"}, {"dino", "--clock", "noon"},

@@ -24,6 +24,7 @@ const char* DinoUsage() {
          "  --deny-microphone     answer the microphone permission question with no\n"
          "  --analytics-fail      let the analytics stand-in fail its start\n"
          "  --ads MODE            test advertisements: fill, nofill, fail-show or slow\n"
+         "  --talking-species S   the talking dinosaur: tyrannosaurus (default) or raptor\n"
          "  --fullscreen          open the window full screen\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --help                this text\n";
@@ -87,7 +88,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
     } else if (arg == "--scene" || arg == "--data-dir" || arg == "--script" || arg == "--screenshot" || arg == "--mic" ||
-               arg == "--audio-out" || arg == "--ad-server" || arg == "--feedback-server" || arg == "--ads") {
+               arg == "--audio-out" || arg == "--ad-server" || arg == "--feedback-server" || arg == "--ads" || arg == "--talking-species") {
       if (!needValue(v) || v.empty()) return fail(arg + " needs a value");
       if (arg == "--scene") o.scene = v;
       else if (arg == "--data-dir") o.dataDir = v;
@@ -97,6 +98,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
       else if (arg == "--audio-out") o.audioOut = v;
       else if (arg == "--ad-server") o.adServer = v;
       else if (arg == "--ads") o.ads = v;
+      else if (arg == "--talking-species") o.talkingSpecies = v;
       else o.feedbackServer = v;
     } else {
       return fail("unknown option '" + arg + "' (dino --help lists the options)");

@@ -24,6 +24,7 @@ struct DinoOptions {
   bool denyMicrophone = false;
   bool analyticsFails = false;
   std::string ads;  // stand-in fill mode: fill, nofill, fail-show, slow
+  std::string talkingSpecies;  // the talking dinosaur: tyrannosaurus (default) or raptor
 };
 
 // Parses argv; on error returns nullopt and sets `error` to a message naming the option.

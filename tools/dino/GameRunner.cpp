@@ -99,6 +99,11 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   setup.denyMicrophone = options.denyMicrophone;
   ConfigureGame(engine, setup);
   if (headless) PrepareHeadlessRendering(engine, options);
+  if (!options.talkingSpecies.empty() &&
+      !outdoor::ParseTalkingSpecies(options.talkingSpecies, engine.System<outdoor::OutDoorConfig>().species)) {
+    err << "dino: --talking-species takes tyrannosaurus or raptor, not '" << options.talkingSpecies << "'\n";
+    return 2;
+  }
   RegisterTalkingStateBehaviours(engine);
   RegisterGameScenes(engine);
   outdoor::RegisterOutDoorScene(engine);
