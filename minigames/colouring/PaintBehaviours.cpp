@@ -1,0 +1,162 @@
+#include "minigames/colouring/PaintBehaviours.h"
+
+#include "app/AnalyticsManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "minigames/colouring/CameraControls.h"
+#include "minigames/colouring/PaintFind.h"
+#include "minigames/colouring/PaintGameManager.h"
+#include "minigames/colouring/PaintModel.h"
+#include "minigames/colouring/UIEvents.h"
+
+using namespace engine;
+
+Ref<AudioClips> AudioClips::instance;
+Ref<LoadingDataCanvas> LoadingDataCanvas::instance;
+bool OSCursorManager::cursorVisible = true;
+
+namespace {
+const bool kResetsRegistered = StaticResets::Add([] {
+  AudioClips::instance.Reset();
+  LoadingDataCanvas::instance.Reset();
+  OSCursorManager::cursorVisible = true;
+});
+}  // namespace
+
+GameObject* paintfind::FindAny(const std::string& name) {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  for (GameObject* go : e->objects())
+    if (!go->IsDestroyRequested() && go->name() == name) return go;
+  return nullptr;
+}
+
+// ---- AudioClips -----------------------------------------------------------------
+
+void AudioClips::Awake() {
+  if (instance && instance.get() != this) {
+    duplicate_ = true;
+    Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  DontDestroyOnLoad(gameObject());
+  if (!musicSource) {
+    GameObject* go = GameObject::Create("BookMusic", transform());
+    musicSource = go->AddComponent<AudioSource>();
+    musicSource->loop = true;
+  }
+  if (!effectsSource) effectsSource = GameObject::Create("BookEffects", transform())->AddComponent<AudioSource>();
+}
+
+void AudioClips::Start() {
+  if (!duplicate_) PlayBackgroundMusic();
+}
+
+void AudioClips::OnDestroy() {
+  if (!duplicate_ && instance.get() == this) instance.Reset();
+}
+
+void AudioClips::PlayBackgroundMusic() {
+  if (!musicSource || !backgroundMusic) return;
+  musicSource->clip = backgroundMusic;
+  musicSource->loop = true;
+  musicSource->Play();
+}
+
+void AudioClips::PlayPoppingBubbleSFX() {
+  if (effectsSource && poppingBubble) effectsSource->PlayOneShot(poppingBubble);
+}
+
+// ---- LoadingDataCanvas ----------------------------------------------------------
+
+void LoadingDataCanvas::Awake() {
+  if (instance && instance.get() != this) {
+    duplicate_ = true;
+    Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  DontDestroyOnLoad(gameObject());
+}
+
+void LoadingDataCanvas::OnDestroy() {
+  if (!duplicate_ && instance.get() == this) instance.Reset();
+}
+
+void LoadingDataCanvas::ShowLoadingPanel() {
+  if (loadingPanel) loadingPanel->SetActive(true);
+}
+void LoadingDataCanvas::HideLoadingPanel() {
+  if (loadingPanel) loadingPanel->SetActive(false);
+}
+void LoadingDataCanvas::SetLoadingPanelProgress(float value) {
+  if (loadingPanelProgress) loadingPanelProgress->fillAmount = value;
+}
+
+// ---- SceneStartup / EscapeEvent / OSCursorManager -------------------------------
+
+void SceneStartup::Start() {
+  UIEvents::TrackDesign("EnterScene:" + Engine::Get().scenes().GetActiveScene().name);
+}
+
+void EscapeEvent::Update() {
+  if (!Input::GetKeyDown(KeyCode::Escape)) return;
+  if (!leaveTheApplication) {
+    if (!sceneName.empty()) Engine::Get().scenes().LoadSceneAsync(sceneName);
+  } else if (GameObject* dialog = paintfind::FindAny("ExitConfirmDialog")) {
+    if (auto* d = dialog->GetComponent<Dialog>()) d->Show();
+    else dialog->SetActive(true);
+  }
+}
+
+void OSCursorManager::Update() { cursorVisible = status == 0; }
+
+// ---- Shape (the tap on a picture) -----------------------------------------------
+
+void Shape::OnPointerDown(PointerEventData&) {}
+
+void Shape::OnPointerUp(PointerEventData& e) { ReleaseAt(e.position, e.pointerId); }
+
+void Shape::ReleaseAt(Vector2 screen, int pointerId) {
+  if (CameraDrag::isCameraMoved || CameraZoom::isCameraZooming) return;
+  // With a mouse only the left button paints (the right one drags).
+  if (pointerId < -1) return;
+  RectTransform* rt = RectTransform::Of(gameObject());
+  Vector2 local = rt->ScreenToLocal(screen);
+  Rect r = rt->rect();
+  if (!r.Contains(local)) return;
+  Image* image = GetComponent<Image>();
+  if (!image) {
+    Log::Error("Image is undefined");
+    return;
+  }
+  if (!image->sprite) {
+    Log::Error("Sprite is undefined");
+    return;
+  }
+  TexturePtr tex = image->sprite->texture;
+  if (!tex) {
+    Log::Error("Texture is undefined");
+    return;
+  }
+  auto* gm = PaintShapes::GameManager::instance.get();
+  if (!gm || !gm->interactable || !gm->currentBrush || !FloodFill::instance) return;
+  float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
+  Vector2 p{local.x / r.width * w + w / 2, local.y / r.height * h + h / 2};
+  int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+  if (px < 0 || py < 0 || px >= tex->width() || py >= tex->height()) return;
+  Color32 old = tex->GetPixel(px, py);
+  FloodFill::instance->Fill(tex, p, gm->currentBrush->value, old, true, true, true);
+}
+
+void ShapeAreaPointer::OnPointerEnter(PointerEventData&) {
+  if (UIEvents::instance) UIEvents::instance->ChangeCursorToCurrentSprite();
+}
+void ShapeAreaPointer::OnPointerExit(PointerEventData&) {
+  if (UIEvents::instance) UIEvents::instance->ChangeCursorToArrow();
+}

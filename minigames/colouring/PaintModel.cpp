@@ -1,0 +1,415 @@
+#include "minigames/colouring/PaintModel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiBuilder.h"
+#include "minigames/colouring/PaintBehaviours.h"
+#include "minigames/colouring/PaintFind.h"
+#include "minigames/colouring/PaintGameManager.h"
+#include "minigames/colouring/UIEvents.h"
+
+using namespace engine;
+
+Ref<ShapesManager> ShapesManager::instance;
+Ref<FloodFill> FloodFill::instance;
+
+namespace {
+const bool kResetsRegistered = StaticResets::Add([] {
+  ShapesManager::instance.Reset();
+  FloodFill::instance.Reset();
+});
+}  // namespace
+
+// ---- Brush ----------------------------------------------------------------------
+
+void Brush::Update() {
+  // A gentle breathing scale marks the brush in use.
+  pulse_ = runScale ? pulse_ + Time::deltaTime() : 0;
+  float s = runScale ? 1.0f + 0.08f * std::sin(pulse_ * 6.0f) : 1.0f;
+  transform()->SetLocalScale({s, s, 1});
+}
+
+// ---- History --------------------------------------------------------------------
+
+TexturePtr ShapesManager::History::Texture() const {
+  Image* image = imageReference.get();
+  if (!image || !image->sprite) return nullptr;
+  return image->sprite->texture;
+}
+
+void ShapesManager::History::AddToHistory(const HistoryElement& element) {
+  if (pointer + 1 < static_cast<int>(elements.size())) elements.resize(static_cast<size_t>(pointer + 1));
+  elements.push_back(element);
+  pointer = static_cast<int>(elements.size()) - 1;
+  ShapesManager::CheckUnDoRedoButtonsStatus(*this);
+}
+
+void ShapesManager::History::Undo(bool playFillSFX) {
+  if (pointer >= 0 && pointer < static_cast<int>(elements.size())) {
+    const HistoryElement& e = elements[static_cast<size_t>(pointer)];
+    if (FloodFill::instance) FloodFill::instance->Fill2(Texture(), e.position, e.oldColor, e.newColor, false, playFillSFX);
+    --pointer;
+  }
+  ShapesManager::CheckUnDoRedoButtonsStatus(*this);
+}
+
+void ShapesManager::History::Redo(bool playFillSFX) {
+  if (pointer + 1 < static_cast<int>(elements.size())) {
+    ++pointer;
+    const HistoryElement& e = elements[static_cast<size_t>(pointer)];
+    if (FloodFill::instance) FloodFill::instance->Fill2(Texture(), e.position, e.newColor, e.oldColor, false, playFillSFX);
+  }
+  ShapesManager::CheckUnDoRedoButtonsStatus(*this);
+}
+
+void ShapesManager::History::Reset() {
+  elements.clear();
+  pointer = -1;
+}
+
+// ---- ShapesManager --------------------------------------------------------------
+
+void ShapesManager::Awake() {
+  if (instance && instance.get() != this) {
+    duplicate_ = true;
+    Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  DontDestroyOnLoad(gameObject());
+}
+
+void ShapesManager::Start() {
+  if (duplicate_) return;
+  StartCoroutine(LoadShapes());
+}
+
+void ShapesManager::OnApplicationPause(bool paused) {
+  if (paused && !duplicate_ && instance.get() == this) DataManager::SaveHistory();
+}
+
+void ShapesManager::OnDestroy() {
+  if (duplicate_ || instance.get() != this) return;
+  DataManager::SaveHistory();
+  instance.Reset();
+}
+
+ShapesManager::Shape* ShapesManager::CurrentShape() {
+  if (selectedAlbum < 0 || selectedAlbum >= static_cast<int>(albums.size())) return nullptr;
+  Album& album = albums[static_cast<size_t>(selectedAlbum)];
+  if (album.lastSelectedShape < 0 || album.lastSelectedShape >= static_cast<int>(album.shapes.size())) return nullptr;
+  return &album.shapes[static_cast<size_t>(album.lastSelectedShape)];
+}
+
+void ShapesManager::CheckUnDoRedoButtonsStatus(const History& history) {
+  GameObject* undo = paintfind::FindAny("UndoButton");
+  GameObject* redo = paintfind::FindAny("RedoButton");
+  if (!undo || !redo) {
+    Log::Error("Undefined Undo/Redo references");
+    return;
+  }
+  auto set = [](GameObject* go, bool on) {
+    if (auto* b = go->GetComponent<Button>()) b->SetInteractable(on);
+  };
+  int n = static_cast<int>(history.elements.size());
+  if (n == 0) {
+    set(undo, false);
+    set(redo, false);
+  } else if (history.pointer == n - 1) {
+    set(undo, true);
+    set(redo, false);
+  } else {
+    set(redo, true);
+    set(undo, history.pointer != -1);
+  }
+}
+
+void ShapesManager::CreateShapeImages() {
+  if (shapesCanvas) Destroy(shapesCanvas.get());
+  Canvas* canvas = ui::MakeCanvas("ShapesCanvas", {800, 480}, 1, -1);
+  DontDestroyOnLoad(canvas->gameObject());
+  shapesCanvas = canvas->gameObject();
+  RectTransform* area = ui::MakeRect("ShapeArea", canvas->transform(), UiRect::Centered({0, 0}, shapeAreaSize));
+  area->gameObject()->AddComponent<ShapeAreaPointer>();
+  for (size_t k = 0; k < albums.size(); ++k) {
+    Album& album = albums[k];
+    for (size_t i = 0; i < album.shapes.size(); ++i) {
+      ShapesManager::Shape& s = album.shapes[i];
+      if (!s.sprite || !s.sprite->texture) continue;
+      // The painted picture is a copy, so the album's art stays clean for the next visit.
+      auto tex = std::make_shared<Texture2D>(*s.sprite->texture);
+      tex->filterMode = FilterMode::Point;
+      auto sprite = Sprite::Create(tex);
+      Vector2 size{shapeAreaSize.x * album.shapeScale.x, shapeAreaSize.y * album.shapeScale.y};
+      Image* img = ui::MakeImage("Album" + std::to_string(k) + "-Shape" + std::to_string(i), area->transform(),
+                                 UiRect::Centered({album.shapeOffset.x, album.shapeOffset.y}, size), Color::white(),
+                                 sprite);
+      img->gameObject()->AddComponent<::Shape>();
+      img->gameObject()->SetActive(false);
+      s.history.imageReference = img;
+    }
+  }
+}
+
+Coroutine ShapesManager::LoadShapes() {
+  Log::Info("Loading shapes...");
+  loading_ = true;
+  if (LoadingDataCanvas::instance) LoadingDataCanvas::instance->ShowLoadingPanel();
+  co_await NextFrame();
+  DataManager::LoadHistory();
+  CreateShapeImages();
+  // A painting scene that started before the images existed shows its picture now.
+  if (auto* gm = PaintShapes::GameManager::instance.get()) gm->AttachShapeCanvas();
+  for (size_t k = 0; k < albums.size(); ++k) {
+    size_t count = albums[k].shapes.size();
+    for (size_t j = 0; j < count; ++j) {
+      for (int i = albums[k].shapes[j].history.pointer; i >= 0; --i) {
+        co_await NextFrame();
+        // The albums may have been rebuilt or the book left while this waited.
+        if (k >= albums.size() || j >= albums[k].shapes.size()) break;
+        History& h = albums[k].shapes[j].history;
+        if (i >= static_cast<int>(h.elements.size())) continue;
+        float progress = (static_cast<float>(j + 1) / static_cast<float>(count) + static_cast<float>(k)) /
+                         static_cast<float>(albums.size());
+        if (LoadingDataCanvas::instance) LoadingDataCanvas::instance->SetLoadingPanelProgress(progress);
+        TexturePtr tex = h.Texture();
+        if (!tex || !FloodFill::instance) continue;
+        const HistoryElement& e = h.elements[static_cast<size_t>(i)];
+        int x = static_cast<int>(e.position.x), y = static_cast<int>(e.position.y);
+        if (x < 0 || y < 0 || x >= tex->width() || y >= tex->height()) continue;
+        if (tex->GetPixel(x, y) == FloodFill::instance->defaultColor)
+          FloodFill::instance->Fill2(tex, e.position, e.newColor, FloodFill::instance->defaultColor, false, false);
+      }
+    }
+  }
+  co_await NextFrame();
+  if (LoadingDataCanvas::instance) LoadingDataCanvas::instance->HideLoadingPanel();
+  loading_ = false;
+  Log::Info("Loading shapes is done");
+}
+
+// ---- FloodFill ------------------------------------------------------------------
+
+void FloodFill::Awake() {
+  if (instance && instance.get() != this) {
+    duplicate_ = true;
+    Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  DontDestroyOnLoad(gameObject());
+  AddAllowedColor(defaultColor);
+}
+
+void FloodFill::OnDestroy() {
+  if (!duplicate_ && instance.get() == this) instance.Reset();
+}
+
+bool FloodFill::IsAllowed(Color32 c) const {
+  for (const Color32& a : allowedColors)
+    if (a == c) return true;
+  return false;
+}
+
+void FloodFill::AddAllowedColor(Color32 c) {
+  if (!IsAllowed(c)) allowedColors.push_back(c);
+}
+
+void FloodFill::Fill(TexturePtr texture, Vector2 clickPoint, Color32 newColor, Color32 oldColor, bool addToHistory,
+                     bool playFillSFX, bool isDraw) {
+  if (newColor == oldColor || !IsAllowed(oldColor)) return;
+  ++pending_;
+  StartCoroutine(FillRoutine(std::move(texture), clickPoint, newColor, oldColor, addToHistory, playFillSFX, isDraw));
+}
+
+void FloodFill::Fill2(TexturePtr texture, Vector2 clickPoint, Color32 newColor, Color32 oldColor, bool addToHistory,
+                      bool playFillSFX) {
+  if (newColor == oldColor) return;
+  ++pending_;
+  StartCoroutine(FillRoutine(std::move(texture), clickPoint, newColor, oldColor, addToHistory, playFillSFX, false));
+}
+
+int FloodFill::FillPixels(std::vector<Color32>& px, int width, int height, int sx, int sy, Color32 newColor,
+                          Color32 oldColor) {
+  if (newColor == oldColor || sx < 0 || sy < 0 || sx >= width || sy >= height) return 0;
+  auto at = [&](int x, int y) -> Color32& { return px[static_cast<size_t>(x + width * y)]; };
+  std::vector<std::pair<int, int>> queue;
+  queue.emplace_back(sx, sy);
+  int painted = 0;
+  while (!queue.empty()) {
+    auto [qx, qy] = queue.back();
+    queue.pop_back();
+    int x = qx;
+    while (x >= 0 && at(x, qy) == oldColor) --x;
+    ++x;
+    bool spanBelow = false, spanAbove = false;
+    while (x < width && at(x, qy) == oldColor) {
+      at(x, qy) = newColor;
+      ++painted;
+      if (qy > 0) {
+        bool old = at(x, qy - 1) == oldColor;
+        if (old && !spanBelow) queue.emplace_back(x, qy - 1);
+        spanBelow = old;
+      }
+      if (qy < height - 1) {
+        bool old = at(x, qy + 1) == oldColor;
+        if (old && !spanAbove) queue.emplace_back(x, qy + 1);
+        spanAbove = old;
+      }
+      ++x;
+    }
+  }
+  return painted;
+}
+
+Coroutine FloodFill::FillRoutine(TexturePtr texture, Vector2 clickPoint, Color32 newColor, Color32 oldColor,
+                                 bool addToHistory, bool playFillSFX, bool isDraw) {
+  co_await NextFrame();
+  --pending_;
+  if (!texture) co_return;
+  int w = texture->width(), h = texture->height();
+  int sx = static_cast<int>(clickPoint.x), sy = static_cast<int>(clickPoint.y);
+  if (clickPoint.x < 0 || clickPoint.y < 0 || sx >= w || sy >= h) co_return;
+  std::vector<Color32> px = texture->pixels();
+  FillPixels(px, w, h, sx, sy, newColor, oldColor);
+  ShapesManager* sm = ShapesManager::instance.get();
+  if (isDraw && sm) {
+    const Color32 white{255, 255, 255, 255};
+    int whites = 0;
+    for (const Color32& c : px)
+      if (c == white) ++whites;
+    if (whites <= completeWhitePixels && sm->CurrentShape()) {
+      int album = sm->selectedAlbum;
+      int picture = sm->albums[static_cast<size_t>(album)].lastSelectedShape;
+      std::string key = "PaintState_" + std::to_string(album) + "_" + std::to_string(picture);
+      if (PlayerPrefs::GetInt(key, 0) == 0) {
+        if (UIEvents::instance) UIEvents::instance->ShowComplete();
+        PlayerPrefs::SetInt(key, 1);
+      }
+    }
+  }
+  texture->SetPixels(std::move(px));
+  texture->Apply();
+  if (addToHistory && sm) {
+    if (ShapesManager::Shape* s = sm->CurrentShape()) s->history.AddToHistory({clickPoint, newColor, oldColor});
+  }
+  if (playFillSFX && AudioClips::instance) AudioClips::instance->PlayPoppingBubbleSFX();
+}
+
+// ---- DataManager ----------------------------------------------------------------
+
+std::string DataManager::ShapeKey(int album, int shape) {
+  return "Album" + std::to_string(album) + "-Shape" + std::to_string(shape);
+}
+
+std::string DataManager::FormatPosition(Vector2 p) {
+  // Shortest text that reads back to the same float, always with a point.
+  auto one = [](float v) {
+    char buf[32];
+    for (int prec = 6; prec <= 9; ++prec) {
+      std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
+      if (std::strtof(buf, nullptr) == v) break;
+    }
+    std::string s = buf;
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
+  };
+  return one(p.x) + "," + one(p.y);
+}
+
+std::string DataManager::FormatColor(Color32 c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+}
+
+bool DataManager::ParsePosition(const std::string& text, Vector2* out) {
+  size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  char* end = nullptr;
+  std::string a = text.substr(0, comma), b = text.substr(comma + 1);
+  float x = std::strtof(a.c_str(), &end);
+  if (end == a.c_str() || *end) return false;
+  float y = std::strtof(b.c_str(), &end);
+  if (end == b.c_str() || *end) return false;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  *out = {x, y};
+  return true;
+}
+
+bool DataManager::ParseColor(const std::string& text, Color32* out) {
+  int v[4];
+  std::stringstream ss(text);
+  std::string part;
+  for (int i = 0; i < 4; ++i) {
+    if (!std::getline(ss, part, ',')) return false;
+    char* end = nullptr;
+    long n = std::strtol(part.c_str(), &end, 10);
+    if (end == part.c_str() || *end || n < 0 || n > 255) return false;
+    v[i] = static_cast<int>(n);
+  }
+  if (std::getline(ss, part, ',')) return false;
+  *out = {static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
+  return true;
+}
+
+void DataManager::SaveHistory() {
+  ShapesManager* sm = ShapesManager::instance.get();
+  if (!sm) return;
+  Log::Info("Saving Data...");
+  for (size_t k = 0; k < sm->albums.size(); ++k) {
+    for (size_t i = 0; i < sm->albums[k].shapes.size(); ++i) {
+      const ShapesManager::History& h = sm->albums[k].shapes[i].history;
+      std::string key = ShapeKey(static_cast<int>(k), static_cast<int>(i));
+      PlayerPrefs::SetInt(key + "-HistoryPointer", h.pointer);
+      PlayerPrefs::SetInt(key + "-HistorySize", static_cast<int>(h.elements.size()));
+      for (size_t j = 0; j < h.elements.size(); ++j) {
+        std::string ek = key + "-Element" + std::to_string(j);
+        PlayerPrefs::SetString(ek + "-position", FormatPosition(h.elements[j].position));
+        PlayerPrefs::SetString(ek + "-oldColor", FormatColor(h.elements[j].oldColor));
+        PlayerPrefs::SetString(ek + "-newColor", FormatColor(h.elements[j].newColor));
+      }
+    }
+  }
+  PlayerPrefs::Save();
+}
+
+void DataManager::LoadHistory() {
+  ShapesManager* sm = ShapesManager::instance.get();
+  if (!sm) return;
+  for (size_t k = 0; k < sm->albums.size(); ++k) {
+    for (size_t i = 0; i < sm->albums[k].shapes.size(); ++i) {
+      ShapesManager::History& h = sm->albums[k].shapes[i].history;
+      h.Reset();
+      std::string key = ShapeKey(static_cast<int>(k), static_cast<int>(i));
+      if (PlayerPrefs::HasKey(key + "-HistoryPointer")) h.pointer = PlayerPrefs::GetInt(key + "-HistoryPointer", -1);
+      if (PlayerPrefs::HasKey(key + "-HistorySize")) {
+        int n = PlayerPrefs::GetInt(key + "-HistorySize", 0);
+        for (int j = 0; j < n; ++j) {
+          std::string ek = key + "-Element" + std::to_string(j);
+          ShapesManager::HistoryElement e;
+          if (!ParsePosition(PlayerPrefs::GetString(ek + "-position"), &e.position) ||
+              !ParseColor(PlayerPrefs::GetString(ek + "-oldColor"), &e.oldColor) ||
+              !ParseColor(PlayerPrefs::GetString(ek + "-newColor"), &e.newColor)) {
+            // A damaged step ends the picture's history there; the steps before it stay.
+            Log::Warning("Colouring history of " + key + " is damaged at step " + std::to_string(j));
+            break;
+          }
+          h.elements.push_back(e);
+        }
+      }
+      // A pointer past the steps that could be read would replay and redo nothing real.
+      int n = static_cast<int>(h.elements.size());
+      if (h.pointer >= n) h.pointer = n - 1;
+      if (h.pointer < -1) h.pointer = -1;
+    }
+  }
+}
