@@ -1,0 +1,452 @@
+#include "content/minigames_falling/FallingGameScene.h"
+
+#include <cmath>
+
+#include "content/scenes/Managers.h"
+#include "content/scenes/SceneKit.h"
+#include "engine/audio/Synth.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuilder.h"
+#include "minigames/falling/FallingGame.h"
+
+using namespace engine;
+using namespace falling;
+
+namespace {
+
+Color32 C32(Color c) {
+  auto b = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255)); };
+  return Color32{b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+// A filled ellipse with a darker rim on a clear background.
+TexturePtr Blob(Color fill, int size = 64, float rim = 0.12f) {
+  auto t = std::make_shared<Texture2D>(size, size, Color32{0, 0, 0, 0});
+  Color edge{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, 1};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+      float d = std::sqrt(u * u + v * v);
+      if (d <= 1) t->SetPixel(x, y, C32(d > 1 - rim ? edge : fill));
+    }
+  t->Apply();
+  return t;
+}
+
+// The eye of a saved, happy dinosaur: a white ball with a black pupil.
+TexturePtr Eye() {
+  auto t = Blob(Color{1, 1, 1, 1}, 32, 0.15f);
+  for (int y = 10; y < 22; ++y)
+    for (int x = 12; x < 24; ++x)
+      if ((x - 18) * (x - 18) + (y - 16) * (y - 16) < 25) t->SetPixel(x, y, Color32{20, 20, 30, 255});
+  t->Apply();
+  return t;
+}
+
+// A floor slab; `cracks` dark zig-zags cut into it.
+TexturePtr FloorPicture(int cracks) {
+  const int w = 256, h = 32;
+  auto t = std::make_shared<Texture2D>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float top = y > h - 6 ? 1.0f : 0.0f;
+      Color c = top > 0 ? Color{0.45f, 0.75f, 0.30f, 1} : Color{0.55f, 0.40f, 0.25f, 1};
+      if (((x / 16) + (y / 8)) % 2 == 0 && top == 0) c = Color{0.50f, 0.36f, 0.22f, 1};
+      t->SetPixel(x, y, C32(c));
+    }
+  for (int k = 0; k < cracks; ++k) {
+    int x = 30 + k * 70;
+    for (int y = h - 1; y >= 0; --y) {
+      x += ((y / 3) % 2 == 0) ? 1 : -1;
+      for (int dx = -1; dx <= 1; ++dx) t->SetPixel(std::clamp(x + dx, 0, w - 1), y, Color32{30, 20, 15, 255});
+    }
+  }
+  t->Apply();
+  return t;
+}
+
+// The volcano: a brown cone under a sky-clear background.
+TexturePtr VolcanoPicture() {
+  const int w = 128, h = 96;
+  auto t = std::make_shared<Texture2D>(w, h, Color32{0, 0, 0, 0});
+  for (int y = 0; y < h; ++y) {
+    float half = 12 + (h - y) * 0.55f;
+    for (int x = 0; x < w; ++x)
+      if (std::fabs(x - w / 2.0f) < half && y < h - 4)
+        t->SetPixel(x, y, C32(Color{0.45f + 0.1f * (x % 7 == 0), 0.32f, 0.25f, 1}));
+  }
+  t->Apply();
+  return t;
+}
+
+// A face of the volcano: eyes that open and brows that drop as it wakes.
+TexturePtr FacePicture(int anger) {
+  const int s = 64;
+  auto t = std::make_shared<Texture2D>(s, s, Color32{0, 0, 0, 0});
+  auto dot = [&](int cx, int cy, int r, Color32 c) {
+    for (int y = cy - r; y <= cy + r; ++y)
+      for (int x = cx - r; x <= cx + r; ++x)
+        if (x >= 0 && y >= 0 && x < s && y < s && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+          t->SetPixel(x, y, c);
+  };
+  const Color32 dark{25, 15, 10, 255};
+  const Color32 red{230, static_cast<uint8_t>(60 - anger * 12), 20, 255};
+  for (int side : {-1, 1}) {
+    int cx = 32 + side * 14;
+    if (anger == 0) {
+      for (int x = cx - 6; x <= cx + 6; ++x) t->SetPixel(x, 40, dark);  // shut eyes
+    } else {
+      dot(cx, 40, 3 + anger, anger >= 3 ? red : Color32{255, 240, 200, 255});
+      dot(cx, 40, 2, dark);
+      for (int i = -7; i <= 7; ++i)  // brows sloping in with the anger
+        t->SetPixel(cx + i, 50 + (side * i * anger) / 6, dark);
+    }
+  }
+  for (int x = 22; x <= 42; ++x) t->SetPixel(x, 22 - (anger >= 2 ? 0 : (x - 32) * (x - 32) / 40), dark);
+  t->Apply();
+  return t;
+}
+
+TexturePtr CloudStrip() {
+  const int w = 256, h = 64;
+  auto t = std::make_shared<Texture2D>(w, h, Color32{0, 0, 0, 0});
+  t->wrapMode = WrapMode::Repeat;
+  for (int c = 0; c < 4; ++c) {
+    int cx = 30 + c * 64, cy = 32;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float dx = (x - cx) / 26.0f, dy = (y - cy) / 12.0f;
+        if (dx * dx + dy * dy < 1) t->SetPixel(x, y, Color32{255, 255, 255, 220});
+      }
+  }
+  t->Apply();
+  return t;
+}
+
+MeshRenderer* Quad(const std::string& name, Transform* parent, Vector3 local, Vector2 size, TexturePtr picture,
+                   Color tint = Color::white()) {
+  GameObject* go = CreatePrimitive(PrimitiveType::Quad, name, parent);
+  go->transform()->SetLocalPosition(local);
+  go->transform()->SetLocalScale({size.x, size.y, 1});
+  auto* r = go->GetComponent<MeshRenderer>();
+  auto m = Material::Create(name, tint);
+  m->renderMode = RenderMode::Transparent;
+  m->cull = CullMode::Off;
+  m->SetFloat("_Glossiness", 0);
+  m->SetMainTexture(std::move(picture));
+  r->SetSharedMaterial(m);
+  return r;
+}
+
+AudioSource* Sound(GameObject* go, std::shared_ptr<AudioClip> clip, float volume = 0.8f) {
+  auto* s = go->AddComponent<AudioSource>();
+  s->clip = std::move(clip);
+  s->volume = volume;
+  return s;
+}
+
+// What every template shares, made once per scene.
+struct Assets {
+  std::vector<_obj_falling::_char_design> designs;
+  TexturePtr bubble, bomb, flash, spark, star;
+  std::vector<TexturePtr> rockLife;  // most broken ... intact
+  std::shared_ptr<AudioClip> pop, drop, boom, crack, chime;
+};
+
+std::shared_ptr<Assets> MakeAssets() {
+  auto a = std::make_shared<Assets>();
+  const Color skins[] = {{0.45f, 0.80f, 0.35f, 1}, {0.98f, 0.60f, 0.25f, 1}, {0.60f, 0.50f, 0.90f, 1},
+                         {0.95f, 0.45f, 0.60f, 1}};
+  for (Color skin : skins) {
+    Color dark{skin.r * 0.8f, skin.g * 0.8f, skin.b * 0.8f, 1};
+    _obj_falling::_char_design d;
+    d._arm_1 = Blob(dark, 32);
+    d._arm_2 = Blob(dark, 32);
+    d._foot_1 = Blob(dark, 32);
+    d._foot_2 = Blob(dark, 32);
+    d._head = Blob(skin);
+    d._jaw = Blob(Color{1.0f, 0.92f, 0.75f, 1}, 32);
+    d._happy_eye = Eye();
+    d._body = Blob(skin);
+    a->designs.push_back(d);
+  }
+  a->bubble = Blob(Color{0.65f, 0.85f, 1.0f, 0.35f}, 64, 0.08f);
+  a->bomb = Blob(Color{0.15f, 0.15f, 0.18f, 1});
+  a->flash = Blob(Color{1.0f, 0.70f, 0.20f, 0.85f});
+  a->spark = Blob(Color{1.0f, 0.95f, 0.50f, 1}, 16);
+  a->star = Blob(Color{1.0f, 0.90f, 0.30f, 0.9f}, 32);
+  a->rockLife = {Blob(Color{0.35f, 0.15f, 0.10f, 1}), Blob(Color{0.50f, 0.25f, 0.15f, 1}),
+                 Blob(Color{0.62f, 0.30f, 0.18f, 1})};
+  a->pop = Synth::Bubble("Pop", 3);
+  a->drop = Synth::Blip("Drop", 700);
+  a->boom = Synth::Explosion("Boom", 5);
+  a->crack = Synth::Click("Crack");
+  a->chime = Synth::Chime("Happy");
+  return a;
+}
+
+GameObject* MakeEffect(const std::string& name, Transform* parent, TexturePtr picture, float size, float seconds,
+                       bool onLoad) {
+  GameObject* go = GameObject::Create(name, parent);
+  Quad("Flash", go->transform(), {0, 0, -0.2f}, {size, size}, std::move(picture));
+  auto* d = go->AddComponent<_destroyme>();
+  d->_time_to_destroy = seconds;
+  d->_destroy_on_load = onLoad;
+  return go;
+}
+
+GameObject* MakeDinosaur(const std::shared_ptr<Assets>& a) {
+  GameObject* go = GameObject::Create("Player");
+  go->SetTag("Player");
+  auto* body = go->AddComponent<Rigidbody2D>();
+  body->SetDrag(1);
+  body->SetAngularDrag(1);
+  body->SetFreezeRotation(true);
+  go->AddComponent<CircleCollider2D>()->SetRadius(0.75f);
+  auto* dino = go->AddComponent<_obj_falling>();
+  dino->_character_sprites = a->designs;
+  dino->_sound = Sound(go, a->drop, 0.4f);
+  struct Part {
+    const char* name;
+    Vector3 at;
+    Vector2 size;
+  };
+  // Back to front along -z, in the order of the design's pictures.
+  const Part parts[8] = {{"_arm_1", {-0.55f, 0.05f, -0.01f}, {0.35f, 0.35f}},
+                         {"_arm_2", {0.55f, 0.05f, -0.05f}, {0.35f, 0.35f}},
+                         {"_foot_1", {-0.3f, -0.62f, -0.02f}, {0.45f, 0.3f}},
+                         {"_foot_2", {0.3f, -0.62f, -0.02f}, {0.45f, 0.3f}},
+                         {"_head", {0.2f, 0.7f, -0.04f}, {0.85f, 0.8f}},
+                         {"_jaw", {0.35f, 0.48f, -0.045f}, {0.5f, 0.28f}},
+                         {"_happy_eye", {0.38f, 0.82f, -0.05f}, {0.24f, 0.24f}},
+                         {"_body", {0, -0.05f, -0.03f}, {1.2f, 1.25f}}};
+  for (const Part& p : parts) dino->_character_body.push_back(Quad(p.name, go->transform(), p.at, p.size, nullptr));
+  auto* sway = go->AddComponent<_Bubble_animation>();
+  sway->SetEnabled(false);
+
+  GameObject* bubble = GameObject::Create("_bubble", go->transform());
+  bubble->transform()->SetLocalPosition({0, 0.15f, 0});
+  Quad("Bubble", bubble->transform(), {0, 0, -0.1f}, {2.3f, 2.3f}, a->bubble);
+  bubble->AddComponent<CircleCollider2D>()->SetRadius(1.1f);
+  bubble->AddComponent<_bubble>()->_sound = Sound(bubble, a->pop);
+  bubble->AddComponent<_rotation_bubble>();
+  bubble->SetActive(false);
+  dino->_bubble = bubble;
+  return go;
+}
+
+GameObject* MakeBomb(const std::shared_ptr<Assets>& a) {
+  GameObject* go = GameObject::Create("Bomb");
+  go->SetTag("Bomb");
+  go->AddComponent<Rigidbody2D>()->SetDrag(1);
+  go->AddComponent<CircleCollider2D>()->SetRadius(0.55f);
+  Quad("Shell", go->transform(), {0, 0, -0.03f}, {1.1f, 1.1f}, a->bomb);
+  Quad("Fuse", go->transform(), {0.25f, 0.55f, -0.04f}, {0.3f, 0.3f}, a->spark);
+  auto* bomb = go->AddComponent<_bomb>();
+  bomb->_sound = Sound(go, a->crack, 0.3f);
+  GameObject* mini = MakeEffect("_particles_mini_bomb", go->transform(), a->flash, 1.2f, 0.5f, false);
+  mini->AddComponent<AudioSource>();
+  GameObject* big = MakeEffect("_particles_big_bomb", go->transform(), a->flash, 3.5f, 0.8f, false);
+  big->GetComponent<_destroyme>()->_audio = Sound(big, a->boom);
+  mini->SetActive(false);
+  big->SetActive(false);
+  bomb->_particles_mini_bomb = mini;
+  bomb->_particles_big_bomb = big;
+  return go;
+}
+
+GameObject* MakeRock(const std::shared_ptr<Assets>& a) {
+  GameObject* go = GameObject::Create("RockDamage");
+  go->SetTag("Rock");
+  go->AddComponent<Rigidbody2D>()->SetGravityScale(0.35f);
+  go->AddComponent<CircleCollider2D>()->SetRadius(0.8f);
+  auto* rock = go->AddComponent<_rock_damage>();
+  rock->_sprites_life = a->rockLife;
+  rock->_renderer = Quad("Rock", go->transform(), {0, 0, -0.03f}, {1.7f, 1.7f}, a->rockLife.back());
+  rock->_audio_files = {a->crack, a->boom, a->boom};
+  rock->_source = go->AddComponent<AudioSource>();
+  GameObject* dust = MakeEffect("_particles", go->transform(), a->flash, 2.4f, 0.6f, false);
+  dust->SetActive(false);
+  rock->_particles = dust;
+  return go;
+}
+
+Text* Label(const std::string& name, Transform* parent, const UiRect& rect, const std::string& text, int size,
+            Color color = Color::white()) {
+  return ui::MakeText(name, parent, rect, text, size, color);
+}
+
+Button* Press(const std::string& name, Transform* parent, const UiRect& rect, const std::string& label, Color color,
+              _button_click* click, std::function<void()> action) {
+  Button* b = ui::MakeButton(name, parent, rect, color, label, 26);
+  Ref<_button_click> sound(click);
+  b->onClick.Add([sound, action] {
+    if (sound) sound->_click();
+    action();
+  });
+  return b;
+}
+
+SpritePtr Swatch(Color c) { return Sprite::Create(Blob(c, 32, 0.2f)); }
+
+}  // namespace
+
+void BuildFallingGameScene() {
+  EnsureManagers();
+  auto assets = MakeAssets();
+
+  Camera* cam = scenekit::MakeMainCamera({0, 6, -10}, {0, 6, 0});
+  cam->orthographic = true;
+  cam->orthographicSize = 8;
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color{0.55f, 0.80f, 0.97f, 1};
+  cam->gameObject()->AddComponent<_camera_shake>();
+  scenekit::MakeSun({10, 0, 0});
+
+  GameObject* world = GameObject::Create("World");
+  Quad("Volcano", world->transform(), {0, 4.2f, 8}, {14, 10.5f}, VolcanoPicture());
+  auto* volcano = GameObject::Create("_volcano_face", world->transform())->AddComponent<_volcano_face>();
+  for (int i = 0; i < 4; ++i) volcano->_faces.push_back(FacePicture(i));
+  volcano->_face_renderer = Quad("Face", volcano->transform(), {0, 4.5f, 7.9f}, {4, 4}, volcano->_faces[0]);
+  volcano->_zzz = Quad("_zzz", volcano->transform(), {2.4f, 9.2f, 7.8f}, {1.2f, 0.8f},
+                       Blob(Color{1, 1, 1, 0.8f}, 32))->gameObject();
+  volcano->_lava = Quad("_lava", volcano->transform(), {0, 9.6f, 7.8f}, {3.2f, 1.6f},
+                        Blob(Color{1.0f, 0.35f, 0.05f, 0.95f}))->gameObject();
+  volcano->_lava->SetActive(false);
+  auto* clouds = Quad("Clouds", world->transform(), {0, 12, 9}, {30, 3.5f}, CloudStrip());
+  clouds->material()->SetMainTextureScale({2, 1});
+  clouds->gameObject()->AddComponent<_clouds_scroll>()->scrollSpeed = 0.02f;
+
+  std::vector<TexturePtr> floors;
+  for (int i = 0; i < 4; ++i) floors.push_back(FloorPicture(i * 2));
+  MeshRenderer* floor = Quad("_Floor", nullptr, {0, -1, 0}, {30, 2}, floors[0]);
+  floor->gameObject()->AddComponent<BoxCollider2D>();
+
+  GameObject* controlGo = GameObject::Create("_Game_control");
+  auto* game = controlGo->AddComponent<_Game_control>();
+  game->_object_to_fall_prefab = [assets] { return MakeDinosaur(assets); };
+  game->_object_bomb = [assets] { return MakeBomb(assets); };
+  game->_rocks = [assets] { return MakeRock(assets); };
+  game->_happy_particles = [assets] {
+    return MakeEffect("_Happy_particles", nullptr, assets->star, 1.6f, 0.7f, true);
+  };
+  game->_floor_obj = floor;
+  game->_floor_damage_levels = floors;
+  game->_combo_colors = {Color{1, 1, 1, 1},       Color{1.0f, 0.9f, 0.3f, 1}, Color{1.0f, 0.6f, 0.2f, 1},
+                         Color{1.0f, 0.35f, 0.3f, 1}, Color{0.9f, 0.3f, 0.9f, 1}, Color{0.4f, 0.6f, 1.0f, 1}};
+  game->_random_level_colors = {Color{1.0f, 0.85f, 0.2f, 1}, Color{0.5f, 1.0f, 0.5f, 1}, Color{1.0f, 0.5f, 0.8f, 1},
+                                Color{0.5f, 0.85f, 1.0f, 1}};
+  game->_theme_music = Sound(controlGo, assets->chime, 0.12f);
+  game->_theme_music->loop = true;
+  game->_theme_music->playOnAwake = true;
+  game->_collision_floor = Sound(controlGo, assets->drop, 0.5f);
+  game->_volcano_sound = Sound(controlGo, assets->boom);
+  game->_volcano = volcano;
+  GameObject::Create("_Player_control")->AddComponent<_Player_control>();
+
+  // The interface.
+  Canvas* canvas = ui::MakeCanvas("Canvas");
+  Transform* root = canvas->transform();
+  auto* uiGo = GameObject::Create("_UI_Control");
+  auto* ui = uiGo->AddComponent<_UI_Control>();
+  auto* click = uiGo->AddComponent<_button_click>();
+  click->_sound = Sound(uiGo, assets->crack, 0.5f);
+  Ref<_UI_Control> uiRef(ui);
+  Ref<_Game_control> gameRef(game);
+  const Color yellow{1.0f, 0.85f, 0.3f, 1}, dim{0, 0, 0, 0.55f}, plain{1, 1, 1, 0.92f};
+  ui->_fx = {Swatch(Color{0.4f, 0.9f, 0.4f, 1}), Swatch(Color{0.6f, 0.6f, 0.6f, 1})};
+  ui->_music = {Swatch(Color{0.4f, 0.7f, 1.0f, 1}), Swatch(Color{0.6f, 0.6f, 0.6f, 1})};
+
+  RectTransform* inGame = ui::MakeRect("_UI_InGame", root, UiRect::Fill());
+  ui->_UI_InGame = inGame->gameObject();
+  ui->_score.push_back(Label("Score", inGame->transform(), UiRect::At({0.5f, 1}, {0, -35}, {300, 50}), "0", 40,
+                             Color{0.1f, 0.15f, 0.3f, 1}));
+  Press("Pause", inGame->transform(), UiRect::At({1, 1}, {-55, -40}, {80, 50}), "II", plain, click,
+        [uiRef] { if (uiRef) uiRef->_pause(); });
+  ui->_combo = Label("Combo", inGame->transform(), UiRect::At({0.5f, 1}, {0, -85}, {200, 44}), "X1", 34);
+  ui->_combo->gameObject()->SetActive(false);
+
+  auto togglePair = [&](Transform* parent, Vector2 at) {
+    Image* fx = ui::MakeImage("FxIcon", parent, UiRect::At({0, 1}, at, {40, 40}), Color::white(), ui->_fx[0]);
+    Press("Fx", parent, UiRect::At({0, 1}, {at.x + 60, at.y}, {70, 40}), "FX", plain, click,
+          [gameRef] { if (gameRef) gameRef->_change_fx(); });
+    Image* mu = ui::MakeImage("MusicIcon", parent, UiRect::At({0, 1}, {at.x + 130, at.y}, {40, 40}), Color::white(),
+                              ui->_music[0]);
+    Press("Music", parent, UiRect::At({0, 1}, {at.x + 200, at.y}, {90, 40}), "Music", plain, click,
+          [gameRef] { if (gameRef) gameRef->_change_music(); });
+    return std::pair<Image*, Image*>{fx, mu};
+  };
+  auto inGameIcons = togglePair(inGame->transform(), {35, -40});
+
+  Image* start = ui::MakePanel("_UI_Start", root, UiRect::Fill(), dim);
+  ui->_UI_Start = start->gameObject();
+  Label("Title", start->transform(), UiRect::Centered({0, 140}, {700, 70}), "Bubble Drop", 56, yellow);
+  Label("Tagline", start->transform(), UiRect::Centered({0, 85}, {700, 40}), "Tap the little dinosaurs!", 28);
+  Label("BestLabel", start->transform(), UiRect::Centered({-40, 35}, {200, 40}), "Best:", 28);
+  ui->_best_score.push_back(Label("Best", start->transform(), UiRect::Centered({60, 35}, {160, 40}), "0", 28, yellow));
+  Press("Play", start->transform(), UiRect::Centered({0, -40}, {220, 70}), "Play", yellow, click,
+        [uiRef] { if (uiRef) uiRef->_retry(); });
+  Press("HowToPlay", start->transform(), UiRect::Centered({0, -120}, {220, 56}), "How to play", plain, click,
+        [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(true); });
+  Press("Exit", start->transform(), UiRect::At({0, 1}, {70, -40}, {110, 50}), "Back", plain, click,
+        [gameRef] { if (gameRef) gameRef->ExitGame(); });
+  auto startIcons = togglePair(start->transform(), {150, -40});
+  ui->_fx_music = {inGameIcons.first, startIcons.first, inGameIcons.second, startIcons.second};
+
+  Image* over = ui::MakePanel("_UI_GameOver", root, UiRect::Fill(), dim);
+  ui->_UI_GameOver = over->gameObject();
+  Label("GameOver", over->transform(), UiRect::Centered({0, 130}, {600, 70}), "Game Over", 56, yellow);
+  Label("BestLabel", over->transform(), UiRect::Centered({-40, 60}, {200, 40}), "Best:", 28);
+  ui->_best_score.push_back(Label("Best", over->transform(), UiRect::Centered({60, 60}, {160, 40}), "0", 28, yellow));
+  ui->_score.push_back(Label("Score", over->transform(), UiRect::Centered({0, 15}, {300, 44}), "0", 36));
+  Press("Retry", over->transform(), UiRect::Centered({-120, -70}, {200, 64}), "Retry", yellow, click,
+        [uiRef] { if (uiRef) uiRef->_retry(); });
+  Press("Quit", over->transform(), UiRect::Centered({120, -70}, {200, 64}), "Quit", plain, click,
+        [uiRef] { if (uiRef) uiRef->_quit_game(); });
+  Image* record = ui::MakePanel("_UI_New_record", over->transform(), UiRect::Centered({0, 200}, {260, 44}),
+                                Color{0.9f, 0.2f, 0.3f, 1});
+  Label("Text", record->transform(), UiRect::Fill(), "New record!", 28);
+  ui->_UI_New_record = record->gameObject();
+  over->gameObject()->SetActive(false);
+
+  Image* pause = ui::MakePanel("_UI_Pause", root, UiRect::Fill(), dim);
+  ui->_UI_Pause = pause->gameObject();
+  Label("Paused", pause->transform(), UiRect::Centered({0, 110}, {600, 70}), "Paused", 52, yellow);
+  Press("Resume", pause->transform(), UiRect::Centered({0, 10}, {220, 64}), "Resume", yellow, click,
+        [uiRef] { if (uiRef) uiRef->_resume(); });
+  Press("Retry", pause->transform(), UiRect::Centered({0, -70}, {220, 56}), "Retry", plain, click,
+        [uiRef] { if (uiRef) uiRef->_retry(); });
+  Press("Quit", pause->transform(), UiRect::Centered({0, -140}, {220, 56}), "Quit", plain, click,
+        [uiRef] { if (uiRef) uiRef->_quit_game(); });
+  pause->gameObject()->SetActive(false);
+
+  RectTransform* level = ui::MakeRect("_UI_New_Level", root, UiRect::Centered({0, 60}, {400, 120}));
+  ui->_next_level.push_back(Label("Level", level->transform(), UiRect::Centered({-40, 0}, {200, 70}), "Level", 52));
+  ui->_next_level.push_back(Label("Number", level->transform(), UiRect::Centered({90, 0}, {100, 70}), "1", 52));
+  ui->_UI_New_Level = level->gameObject();
+  level->gameObject()->SetActive(false);
+
+  Image* how = ui::MakePanel("_UI_How_to_Play", root, UiRect::Fill(40), Color{0.1f, 0.15f, 0.3f, 0.95f});
+  ui->_UI_How_to_Play = how->gameObject();
+  Label("Rules", how->transform(), UiRect::Centered({0, 40}, {640, 240}),
+        "Tap a falling dinosaur to wrap it in a bubble.\nBubbled dinosaurs that land are saved.\n"
+        "Never tap a bomb!\nMisses wake the volcano: tap its rocks\nbefore they break the floor.",
+        26);
+  Press("Close", how->transform(), UiRect::Centered({0, -140}, {200, 56}), "Close", yellow, click,
+        [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(false); });
+  how->gameObject()->SetActive(false);
+  (void)ui;
+}
+
+void RegisterFallingGameScenes(Engine& engine) {
+  engine.scenes().Register(kGameName, [](Engine&) { BuildFallingGameScene(); });
+}
