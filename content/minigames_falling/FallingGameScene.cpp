@@ -116,6 +116,26 @@ TexturePtr FacePicture(int anger) {
   return t;
 }
 
+// Three letters Z of growing size: the volcano is asleep.
+TexturePtr SleepMarks() {
+  const int w = 64, h = 48;
+  auto t = std::make_shared<Texture2D>(w, h, Color32{0, 0, 0, 0});
+  const Color32 ink{255, 255, 255, 235};
+  int x0 = 2, y0 = 2;
+  for (int size : {10, 14, 18}) {
+    for (int i = 0; i < size; ++i)
+      for (int th = 0; th < 2; ++th) {
+        t->SetPixel(x0 + i, y0 + th, ink);                          // bottom bar
+        t->SetPixel(x0 + i, y0 + size - 1 - th, ink);               // top bar
+        t->SetPixel(x0 + i, std::min(h - 1, y0 + i + th), ink);     // diagonal
+      }
+    x0 += size + 4;
+    y0 += size / 2 + 4;
+  }
+  t->Apply();
+  return t;
+}
+
 TexturePtr CloudStrip() {
   const int w = 256, h = 64;
   auto t = std::make_shared<Texture2D>(w, h, Color32{0, 0, 0, 0});
@@ -317,8 +337,7 @@ void BuildFallingGameScene() {
   auto* volcano = GameObject::Create("_volcano_face", world->transform())->AddComponent<_volcano_face>();
   for (int i = 0; i < 4; ++i) volcano->_faces.push_back(FacePicture(i));
   volcano->_face_renderer = Quad("Face", volcano->transform(), {0, 4.5f, 7.9f}, {4, 4}, volcano->_faces[0]);
-  volcano->_zzz = Quad("_zzz", volcano->transform(), {2.4f, 9.2f, 7.8f}, {1.2f, 0.8f},
-                       Blob(Color{1, 1, 1, 0.8f}, 32))->gameObject();
+  volcano->_zzz = Quad("_zzz", volcano->transform(), {2.6f, 9.6f, 7.8f}, {1.6f, 1.2f}, SleepMarks())->gameObject();
   volcano->_lava = Quad("_lava", volcano->transform(), {0, 9.6f, 7.8f}, {3.2f, 1.6f},
                         Blob(Color{1.0f, 0.35f, 0.05f, 0.95f}))->gameObject();
   volcano->_lava->SetActive(false);
@@ -386,6 +405,7 @@ void BuildFallingGameScene() {
     return std::pair<Image*, Image*>{fx, mu};
   };
   auto inGameIcons = togglePair(inGame->transform(), {35, -40});
+  inGame->gameObject()->SetActive(false);  // the game starts from the start panel
 
   Image* start = ui::MakePanel("_UI_Start", root, UiRect::Fill(), dim);
   ui->_UI_Start = start->gameObject();
@@ -399,7 +419,7 @@ void BuildFallingGameScene() {
         [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(true); });
   Press("Exit", start->transform(), UiRect::At({0, 1}, {70, -40}, {110, 50}), "Back", plain, click,
         [gameRef] { if (gameRef) gameRef->ExitGame(); });
-  auto startIcons = togglePair(start->transform(), {150, -40});
+  auto startIcons = togglePair(start->transform(), {175, -40});
   ui->_fx_music = {inGameIcons.first, startIcons.first, inGameIcons.second, startIcons.second};
 
   Image* over = ui::MakePanel("_UI_GameOver", root, UiRect::Fill(), dim);

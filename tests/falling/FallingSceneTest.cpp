@@ -10,6 +10,8 @@
 #include "content/minigames_menu/MiniGameMenuScene.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/physics2d/Rigidbody2D.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdk/ads/AdSdkSystem.h"
 #include "engine/ui/Button.h"
@@ -63,6 +65,25 @@ TEST_F(FallingScene, ATappedDinosaurIsBubbledAndSavedWhenItLands) {
   EXPECT_EQ(game->_score, 250);
   EXPECT_EQ(game->_bad, 0);
   EXPECT_EQ(ui->_score[0]->text, "250");
+}
+
+TEST_F(FallingScene, APointerPressOnTheScreenBubblesTheDinosaurUnderIt) {
+  Ref<GameObject> dino(Drop(game->_object_to_fall_prefab, {-3, 8}));
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  Vector3 screen = cam->WorldToScreenPoint(dino->transform()->position());
+  auto& input = eng->System<InputState>();
+  input.MouseButton(0, true, {screen.x, screen.y});
+  eng->Step();
+  input.MouseButton(0, false, {screen.x, screen.y});
+  eng->Step();
+  EXPECT_EQ(dino->name(), "Bubble");
+  // A press on empty sky does nothing.
+  Ref<GameObject> other(Drop(game->_object_to_fall_prefab, {5, 8}));
+  Vector3 sky = cam->WorldToScreenPoint({0, 12, 0});
+  input.MouseButton(0, true, {sky.x, sky.y});
+  eng->Step();
+  EXPECT_EQ(other->name(), "Player");
 }
 
 TEST_F(FallingScene, AnUnbubbledDinosaurThatLandsIsAMissAndIsFlungAway) {
