@@ -1,2 +1,432 @@
+// The drawing puzzle played on the headless engine through its real scenes: the title
+// and level selector, drawing a line the ball rolls on, winning, losing, the unlock
+// keys, replay and next, the sound toggles and the ink gauge.
 #include <gtest/gtest.h>
-TEST(PhysicsBallBuild, Links) {}
+
+#include "ads/BrelkAdUIManager.h"
+#include "ads/MobileAdsManager.h"
+#include "content/minigames_physicsball/PhysicsBallLevels.h"
+#include "content/minigames_physicsball/PhysicsBallScenes.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics2d/EdgeCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/sdk/ads/AdSdkSystem.h"
+#include "engine/sdk/analytics/AnalyticsService.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "minigames/physicsball/PhysicsBall.h"
+
+using namespace engine;
+using ZederOzozedezoz::AudioManager;
+using ZederOzozedezoz::GameManager;
+
+namespace {
+
+class PhysicsBallGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng = MakeHeadlessEngine();
+    RegisterPhysicsBallScenes(*eng);
+    eng->scenes().Register("SmallGames", [](Engine&) { GameObject::Create("SmallGamesStage"); });
+    // The ad network fills nothing unless a test asks for it.
+    eng->System<AdSdkSystem>().settings().mode = AdFillMode::NoFill;
+  }
+
+  // Opens a scene and lets the analytics service answer, so reports count.
+  void Open(const std::string& scene) {
+    eng->scenes().LoadScene(scene);
+    eng->RunFrames(10);
+  }
+  // Takes the house advertisement's default view away, so no advertisement is ready.
+  void NoHouseAd() {
+    if (BrelkAdUIManager::Instance)
+      if (auto* view = BrelkAdUIManager::Instance->currentFullscreen()) Destroy(view->gameObject());
+    eng->Step();
+  }
+  void OpenLevel(int mode, int level) {
+    PlayerPrefs::SetInt("Mode", mode);
+    PlayerPrefs::SetInt("CurrentLevel", level);
+    Open("VizezoRiruLevel");
+    NoHouseAd();
+    // Nothing may be showing an advertisement in these tests: every ad step goes on at once.
+    ASSERT_FALSE(MobileAdsManager::Instance && MobileAdsManager::Instance->IsInterstitialReady());
+    ASSERT_FALSE(BrelkAdUIManager::Instance && BrelkAdUIManager::Instance->IsFullscreenAdReady());
+    ASSERT_TRUE(GameManager::_instance);
+  }
+  void Seconds(float s) { eng->RunFrames(static_cast<int>(s * 60) + 1); }
+  AnalyticsService& analytics() { return eng->System<AnalyticsService>(); }
+  std::string SceneName() { return eng->scenes().GetActiveScene().name; }
+
+  GameObject* BallNamed(const std::string& name) {
+    for (auto& b : GameManager::_instance->ballList)
+      if (b && b->name() == name) return b.get();
+    return nullptr;
+  }
+  GameObject* Piece(const std::string& name) {
+    GameObject* level = GameManager::_instance->level();
+    Transform* t = level ? level->transform()->Find(name) : nullptr;
+    return t ? t->gameObject() : nullptr;
+  }
+  // Puts a ball on a piece, as if it had rolled there.
+  void MoveBallTo(GameObject* ball, GameObject* piece) {
+    ASSERT_TRUE(ball && piece);
+    Vector3 p = piece->transform()->position();
+    ball->transform()->SetPosition(p);
+    ball->GetComponent<Rigidbody2D>()->SetVelocity({0, 0});
+  }
+  Vector2 ScreenOf(Vector2 world) {
+    Vector3 s = Camera::main()->WorldToScreenPoint({world.x, world.y, 0});
+    return {s.x, s.y};
+  }
+  // A finger stroke through world points, one point a frame.
+  void Stroke(const std::vector<Vector2>& world) {
+    auto& in = eng->System<InputState>();
+    in.PointerDown(0, ScreenOf(world.front()));
+    eng->Step();
+    for (size_t i = 1; i < world.size(); ++i) {
+      in.PointerMove(0, ScreenOf(world[i]));
+      eng->Step();
+    }
+    in.PointerUp(0, ScreenOf(world.back()));
+    eng->Step();
+  }
+  bool HasProgression(const std::string& p1, const std::string& p2) {
+    for (const auto& r : analytics().records())
+      if (r.kind == "progression" && r.name == p1 && r.line.find(p2) != std::string::npos) return true;
+    return false;
+  }
+
+  std::unique_ptr<Engine> eng;
+};
+
+TEST(PhysicsBallLevels, EachModeHasItsPlayableLevels) {
+  auto e = MakeHeadlessEngine();
+  EXPECT_GE(physicsball::ModeLevels(0).size(), 6u);
+  EXPECT_GE(physicsball::ModeLevels(1).size(), 6u);
+  for (const auto& l : physicsball::ModeLevels(0))
+    for (const auto& b : l.balls) EXPECT_NE(b.name, "Ball3") << "a black ball can never win a single-mode level";
+  for (const auto& l : physicsball::ModeLevels(1)) {
+    bool goal = false;
+    for (const auto& b : l.balls) goal = goal || b.name == "Ball2";
+    EXPECT_TRUE(goal) << "a multi-mode level needs a Ball2";
+  }
+}
+
+TEST(PhysicsBallLevels, BadFilesAndBadLevelsAreLeftOut) {
+  auto e = MakeHeadlessEngine();
+  struct Case {
+    const char* json;
+    size_t levels;
+  } cases[] = {
+      {"not json", 0},
+      {R"({"levels": 3})", 0},
+      {R"({"levels": [{"balls": [{"x": 1}]}]})", 0},  // no target
+      {R"({"levels": [7, {"balls": [{"x": 1, "y": "high"}], "targets": [{"x": 2}]}]})", 1},
+  };
+  for (const Case& c : cases) {
+    auto levels = physicsball::ParseLevels(c.json, "test");
+    EXPECT_EQ(levels.size(), c.levels) << c.json;
+  }
+  auto one = physicsball::ParseLevels(cases[3].json, "test");
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].balls[0].y, 0) << "a field of the wrong type keeps its default";
+  EXPECT_EQ(one[0].balls[0].name, "Ball");
+}
+
+TEST_F(PhysicsBallGame, TitleOpensTheSelectorWithOnlyTheFirstLevelsOpen) {
+  Open("VizezoRiruHome");
+  Open("VizezoRiruHome");  // the first entry came before the analytics service started
+  EXPECT_TRUE(analytics().HasDesignEvent("EnterScene:VizezoRiru"));
+  auto* home = GameObject::Find("HomeManager")->GetComponent<HomeManager>();
+  home->OpenLevelSelector();
+  EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:OpenLevelSelector"));
+  EXPECT_FALSE(home->playBtn->activeSelf());
+  EXPECT_FALSE(home->moreGameBtn->activeSelf());
+  EXPECT_TRUE(home->singleBallBtn->activeSelf());
+  EXPECT_TRUE(home->multiBallBtn->activeSelf());
+
+  home->OpenMultiMode();
+  eng->RunFrames(2);
+  EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:OpenMultiMode"));
+  EXPECT_EQ(PlayerPrefs::GetInt("Mode"), 1);
+  EXPECT_TRUE(home->levelPanel->activeSelf());
+  EXPECT_EQ(PlayerPrefs::GetInt("Level01"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("Level11"), 1);
+  auto* levels = home->levelPanel->GetComponent<LevelManager>();
+  ASSERT_EQ(levels->levelList.size(), 10u);
+  EXPECT_EQ(levels->pageText->text, "1/1");
+  EXPECT_EQ(levels->levelList[3]->transform()->Find("Text")->gameObject()->GetComponent<Text>()->text, "4");
+  const Color open = levels->levelList[0]->GetComponent<Image>()->color;
+  const Color shut = levels->levelList[1]->GetComponent<Image>()->color;
+  EXPECT_EQ(open, Color(1, 1, 1, 1));
+  EXPECT_EQ(shut, Color(0, 1, 1, 1));
+
+  levels->LoadLevel(2);  // locked: nothing happens
+  eng->RunFrames(2);
+  EXPECT_EQ(SceneName(), "VizezoRiruHome");
+  EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:LoadLevel:2"));
+  levels->LoadLevel(1);
+  eng->RunFrames(2);
+  EXPECT_EQ(SceneName(), "VizezoRiruLevel");
+  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 1);
+  EXPECT_EQ(GameManager::_instance->_mode, 1);
+}
+
+TEST_F(PhysicsBallGame, BackKeyOnTheTitleLeavesForTheGamesMenu) {
+  Open("VizezoRiruHome");
+  eng->System<InputState>().KeyDown(KeyCode::Escape);
+  eng->RunFrames(5);
+  eng->System<InputState>().KeyUp(KeyCode::Escape);
+  eng->RunFrames(30);
+  EXPECT_EQ(SceneName(), "SmallGames");
+  EXPECT_FALSE(AudioManager::instance) << "the puzzle's music stops with the puzzle";
+}
+
+TEST_F(PhysicsBallGame, DrawnLineIsAnEdgeTheBallRollsOnIntoTheTarget) {
+  OpenLevel(0, 1);
+  auto* ink = InkManager::_instance.get();
+  EXPECT_FLOAT_EQ(ink->currentVolume, 1);
+  // From the end of the ledge the ball sits above down to the floor before the target.
+  std::vector<Vector2> pts;
+  for (int i = 0; i <= 20; ++i) {
+    const float t = i / 20.0f;
+    pts.push_back(Vector2{-3.3f, 1.15f} * (1 - t) + Vector2{2.6f, -4.3f} * t);
+  }
+  Stroke(pts);
+  auto* drawer = GameObject::Find("LineDrawer")->GetComponent<LineDrawer>();
+  ASSERT_EQ(drawer->strokeCount(), 1);
+  GameObject* line = drawer->lines()[0].get();
+  auto* edge = line->GetComponent<EdgeCollider2D>();
+  EXPECT_GE(edge->pointCount(), 40) << "points every 0.15 along an 8-unit stroke";
+  EXPECT_NEAR(ink->currentVolume, 1 - (edge->pointCount() - 1) / 100.0f, 1e-4f) << "one point costs 1/100";
+
+  GameObject* ball = BallNamed("Ball");
+  const Vector3 start = ball->transform()->position();
+  Seconds(1);
+  EXPECT_EQ(ball->transform()->position(), start) << "single mode: the ball hangs until play";
+
+  UIManager::_uiManager->ActiveBall();
+  float lowest = 10, furthest = -10;
+  for (int f = 0; f < 60 * 6 && !ball->GetComponent<Ball>()->hitTarget; ++f) {
+    eng->Step();
+    lowest = std::min(lowest, ball->transform()->position().y);
+    furthest = std::max(furthest, ball->transform()->position().x);
+  }
+  EXPECT_GT(furthest, 2.0f) << "the ball rolled down the line to the right";
+  EXPECT_GT(lowest, -4.6f) << "it never fell into the pit under the line";
+  EXPECT_TRUE(ball->GetComponent<Ball>()->hitTarget);
+  EXPECT_FALSE(GameManager::_instance->isGameOver);
+}
+
+TEST_F(PhysicsBallGame, NoInkOrReleasedBallsMeanNoLine) {
+  OpenLevel(0, 1);
+  auto* drawer = GameObject::Find("LineDrawer")->GetComponent<LineDrawer>();
+  InkManager::_instance->ReduceInk(100);
+  Stroke({{0, 0}, {1, 0}, {2, 0}});
+  EXPECT_EQ(drawer->strokeCount(), 0);
+  InkManager::_instance->currentVolume = 1;
+  UIManager::_uiManager->ActiveBall();
+  Stroke({{0, 0}, {1, 0}, {2, 0}});
+  EXPECT_EQ(drawer->strokeCount(), 0);
+}
+
+TEST_F(PhysicsBallGame, InkGaugeNeverGoesBelowEmptyAndMultiModeUsesHalf) {
+  struct Case {
+    int mode;
+    std::vector<float> reductions;
+    float left;
+  } cases[] = {
+      {0, {30}, 0.7f}, {0, {30, 80}, 0}, {0, {150}, 0}, {1, {30}, 0.85f}, {1, {100}, 0}, {1, {60, 60}, 0.4f},
+  };
+  for (const Case& c : cases) {
+    OpenLevel(c.mode, 1);
+    for (float r : c.reductions) InkManager::_instance->ReduceInk(r);
+    EXPECT_NEAR(InkManager::_instance->currentVolume, c.left, 1e-5f) << "mode " << c.mode;
+    eng->Step();
+    EXPECT_NEAR(UIManager::_uiManager->inkImage->fillAmount, c.left, 1e-5f);
+  }
+}
+
+TEST_F(PhysicsBallGame, ReachingTheTargetClearsTheLevelAndUnlocksTheNextOfItsMode) {
+  OpenLevel(0, 3);
+  auto* ui = UIManager::_uiManager.get();
+  EXPECT_EQ(ui->levelText->text, "LEVEL 3");
+  EXPECT_TRUE(ui->playButton->activeSelf());
+  ui->ActiveBall();
+  EXPECT_EQ(ui->playButton->GetComponent<Image>()->sprite, ui->pauseSpr);
+  GameObject* target = Piece("Target");
+  for (auto& b : GameManager::_instance->ballList) MoveBallTo(b.get(), target);
+  eng->RunFrames(3);
+  EXPECT_TRUE(GameManager::_instance->isClear);
+  EXPECT_EQ(GameManager::_instance->_ball, 2);
+  EXPECT_FALSE(ui->_animator->GetBool("GameOver")) << "the result shows a second later";
+  Seconds(1.1f);
+  EXPECT_EQ(ui->resultText->text, "LEVEL COMPLETE");
+  EXPECT_EQ(ui->_ballText->text, "X2");
+  EXPECT_EQ(ui->_starText->text, "X0");
+  EXPECT_TRUE(ui->_animator->GetBool("GameOver"));
+  EXPECT_TRUE(ui->nextButton->activeSelf());
+  EXPECT_EQ(PlayerPrefs::GetInt("Level04"), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey("Level14")) << "only the same mode unlocks";
+  EXPECT_TRUE(HasProgression("ZederOzozedEzoz", "Level_4"));
+
+  ui->Next();
+  eng->RunFrames(3);
+  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 4);
+  ASSERT_TRUE(UIManager::_uiManager);
+  EXPECT_EQ(UIManager::_uiManager->levelText->text, "LEVEL 4");
+}
+
+TEST_F(PhysicsBallGame, LastLevelClearedOffersNoNext) {
+  const int last = static_cast<int>(physicsball::ModeLevels(1).size());
+  OpenLevel(1, last);
+  for (auto& b : GameManager::_instance->ballList)
+    if (b->name() == "Ball2") MoveBallTo(b.get(), Piece("Target"));
+  Seconds(3.2f);
+  EXPECT_EQ(UIManager::_uiManager->resultText->text, "LEVEL COMPLETE");
+  EXPECT_FALSE(UIManager::_uiManager->nextButton->activeSelf());
+}
+
+TEST_F(PhysicsBallGame, StarsCountAndDeadlyAreaEndsTheGame) {
+  OpenLevel(0, 1);
+  auto* ui = UIManager::_uiManager.get();
+  ui->ActiveBall();
+  GameObject* ball = BallNamed("Ball");
+  MoveBallTo(ball, Piece("Star"));
+  eng->RunFrames(3);
+  EXPECT_EQ(GameManager::_instance->_star, 1);
+  EXPECT_FALSE(Piece("Star")) << "a collected star is gone";
+  MoveBallTo(ball, Piece("DieArea"));
+  eng->RunFrames(3);
+  EXPECT_TRUE(GameManager::_instance->isGameOver);
+  Seconds(1.1f);
+  EXPECT_EQ(ui->resultText->text, "GAME OVER");
+  EXPECT_FALSE(ui->nextButton->activeSelf());
+  EXPECT_EQ(ui->_starText->text, "X1");
+  EXPECT_TRUE(ui->_animator->GetBool("GameOver"));
+  EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:GameOver"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("Level02"));
+
+  ui->Replay();
+  eng->RunFrames(3);
+  EXPECT_EQ(SceneName(), "VizezoRiruLevel");
+  EXPECT_FALSE(UIManager::_uiManager->_animator->GetBool("GameOver")) << "a fresh level";
+  EXPECT_EQ(GameManager::_instance->_star, 0);
+  UIManager::_uiManager->Back();
+  eng->RunFrames(3);
+  EXPECT_EQ(SceneName(), "VizezoRiruHome");
+}
+
+TEST_F(PhysicsBallGame, GameOverWaitsForTheHouseAdvertisementToClose) {
+  PlayerPrefs::SetInt("Mode", 0);
+  PlayerPrefs::SetInt("CurrentLevel", 1);
+  Open("VizezoRiruLevel");
+  ASSERT_TRUE(BrelkAdUIManager::Instance && BrelkAdUIManager::Instance->IsFullscreenAdReady());
+  UIManager::_uiManager->ActiveBall();
+  MoveBallTo(BallNamed("Ball"), Piece("DieArea"));
+  eng->RunFrames(3);
+  EXPECT_TRUE(analytics().HasDesignEvent("Ads:Show:Interstitial:Native:ZederOzozedEzoz GameOver"));
+  Seconds(2);
+  EXPECT_FALSE(UIManager::_uiManager->_animator->GetBool("GameOver")) << "held while the advertisement shows";
+  BrelkAdUIManager::Instance->HideFullscreenAd();
+  Seconds(1.1f);
+  EXPECT_EQ(UIManager::_uiManager->resultText->text, "GAME OVER");
+  BrelkAdUIManager::Instance->HideFullscreenAd();  // a second close must not replay the result
+  Seconds(1.1f);
+  EXPECT_EQ(analytics().CountDesignEvents("SmallGame:VizezoRiru:GameOver"), 1);
+}
+
+TEST_F(PhysicsBallGame, GameOverWithAnInterstitialReadyShowsItFirst) {
+  eng->System<AdSdkSystem>().settings().mode = AdFillMode::Fill;
+  PlayerPrefs::SetInt("Mode", 0);
+  PlayerPrefs::SetInt("CurrentLevel", 1);
+  Open("VizezoRiruLevel");
+  for (int i = 0; i < 600 && !MobileAdsManager::Instance->IsInterstitialReady(); ++i) eng->Step();
+  ASSERT_TRUE(MobileAdsManager::Instance->IsInterstitialReady());
+  UIManager::_uiManager->ActiveBall();
+  MoveBallTo(BallNamed("Ball"), Piece("DieArea"));
+  eng->RunFrames(3);
+  EXPECT_TRUE(analytics().HasDesignEvent("Ads:Show:Interstitial:Admob:ZederOzozedEzoz GameOver"));
+  EXPECT_FALSE(analytics().HasDesignEvent("Ads:Show:Interstitial:Native:ZederOzozedEzoz GameOver"))
+      << "one advertisement, the network's first";
+  Seconds(2);
+  EXPECT_FALSE(UIManager::_uiManager->_animator->GetBool("GameOver"));
+  MobileAdsManager::Instance->InterstitialClosed.Invoke();
+  Seconds(1.1f);
+  EXPECT_EQ(UIManager::_uiManager->resultText->text, "GAME OVER");
+}
+
+TEST_F(PhysicsBallGame, MultiModeWaitsTwoSecondsForTheBlackBall) {
+  struct Case {
+    bool blackFollows;
+    const char* result;
+  } cases[] = {{false, "LEVEL COMPLETE"}, {true, "GAME OVER"}};
+  for (const Case& c : cases) {
+    PlayerPrefs::DeleteKey("Level13");
+    OpenLevel(1, 2);
+    EXPECT_FALSE(UIManager::_uiManager->playButton->activeSelf());
+    auto* gm = GameManager::_instance.get();
+    EXPECT_TRUE(gm->wall1->activeSelf());
+    EXPECT_FLOAT_EQ(gm->wall1->transform()->position().x, gm->originalX - 0.5f);
+    EXPECT_FLOAT_EQ(BallNamed("Ball2")->GetComponent<Rigidbody2D>()->gravityScale(), 2);
+    MoveBallTo(BallNamed("Ball2"), Piece("Target"));
+    eng->RunFrames(3);
+    EXPECT_TRUE(gm->isClear);
+    Seconds(1.5f);
+    if (c.blackFollows) MoveBallTo(BallNamed("Ball3"), Piece("Target"));
+    Seconds(2.0f);
+    EXPECT_EQ(UIManager::_uiManager->resultText->text, c.result);
+    EXPECT_EQ(PlayerPrefs::GetInt("Level13"), c.blackFollows ? 0 : 1);
+  }
+}
+
+TEST_F(PhysicsBallGame, TogglesStoreTheChoiceAndTheNextLevelKeepsIt) {
+  OpenLevel(0, 1);
+  auto* ui = UIManager::_uiManager.get();
+  auto* audio = AudioManager::instance.get();
+  ASSERT_TRUE(audio);
+  EXPECT_FALSE(audio->mainMusic->mute);
+  EXPECT_EQ(ui->musicSpr->sprite, ui->musicOn);
+
+  ui->ToggleMusic();
+  ui->ToggleSound();
+  EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:ToggleMusic"));
+  EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:ToggleSound"));
+  EXPECT_EQ(PlayerPrefs::GetInt("Music"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("Sound"), 1);
+  EXPECT_TRUE(audio->mainMusic->mute);
+  EXPECT_TRUE(audio->characterSound->mute);
+  EXPECT_EQ(ui->musicSpr->sprite, ui->musicOff);
+  EXPECT_EQ(ui->SoundSpr->sprite, ui->SoundOff);
+
+  OpenLevel(0, 1);
+  ui = UIManager::_uiManager.get();
+  EXPECT_EQ(AudioManager::instance.get(), audio) << "one audio manager across levels";
+  EXPECT_TRUE(audio->mainMusic->mute);
+  EXPECT_EQ(ui->musicSpr->sprite, ui->musicOff);
+  EXPECT_EQ(ui->SoundSpr->sprite, ui->SoundOff);
+
+  ui->ToggleMusic();
+  EXPECT_EQ(PlayerPrefs::GetInt("Music"), 0);
+  EXPECT_FALSE(audio->mainMusic->mute);
+  EXPECT_EQ(ui->musicSpr->sprite, ui->musicOn);
+  EXPECT_TRUE(audio->characterSound->mute) << "the sound choice is its own";
+}
+
+TEST_F(PhysicsBallGame, UnknownCurrentLevelOpensAnEmptyLevelWithoutCrashing) {
+  PlayerPrefs::SetInt("Mode", 0);
+  PlayerPrefs::SetInt("CurrentLevel", 99);
+  Open("VizezoRiruLevel");
+  ASSERT_TRUE(GameManager::_instance);
+  EXPECT_EQ(GameManager::_instance->level(), nullptr);
+  eng->RunFrames(30);
+  EXPECT_FALSE(GameManager::_instance->isClear) << "no balls is not a win";
+}
+
+}  // namespace
