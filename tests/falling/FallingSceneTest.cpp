@@ -153,7 +153,7 @@ TEST_F(FallingScene, TheExitButtonLeadsToTheMenuWhoseButtonLeadsBack) {
 }
 
 // Pictures for a person to look at: the falling game's start panel, the game under
-// way, and the menu.
+// way, its game-over panel, and the menu.
 TEST(FallingScreens, CaptureTheScenes) {
   auto eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, 800, 480});
   auto& rs = eng->System<RenderSystem>();
@@ -184,6 +184,9 @@ TEST(FallingScreens, CaptureTheScenes) {
   game->_saved_obj();
   eng->RunFrames(20);
   shoot("falling_play.png");
+  game->_game_over();
+  eng->RunFrames(2);
+  shoot("falling_gameover.png");
   eng->scenes().LoadScene("SmallGames");
   eng->RunFrames(3);
   shoot("minigames_menu.png");
