@@ -105,8 +105,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   RegisterTalkingStateBehaviours(engine);
-  RegisterGameScenes(engine);
-  outdoor::RegisterOutDoorScene(engine);
+  RegisterAllScenes(engine);
 
   std::vector<std::string> entered;
   engine.scenes().sceneLoaded.Add([&](const Scene& s) {

@@ -4,6 +4,10 @@
 
 #include "ads/AdScriptCommands.h"
 #include "content/talking/TalkingScriptCommands.h"
+#include "content/minigames_falling/FallingGameScene.h"
+#include "content/minigames_menu/MiniGameMenuScene.h"
+#include "content/scenes/GameScenes.h"
+#include "content/talking/OutDoorScene.h"
 #include "engine/audio/AudioScript.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
@@ -131,4 +135,11 @@ void AddGameScriptCommands(ScriptRunner& runner) {
     }
     return {};
   });
+}
+
+void RegisterAllScenes(Engine& engine) {
+  RegisterGameScenes(engine);
+  outdoor::RegisterOutDoorScene(engine);
+  RegisterMiniGameMenuScenes(engine);
+  RegisterFallingGameScenes(engine);
 }

@@ -19,3 +19,7 @@ void PrepareHeadlessRendering(engine::Engine& engine, const DinoOptions& options
 // Draws one more frame and writes it as PNG.
 bool WriteScreenshot(engine::Engine& engine, const std::string& path, std::string* error);
 void AddGameScriptCommands(ScriptRunner& runner);
+// Every scene of the game under its name: the start chain and the stages of
+// content/scenes, then the scenes each subsystem brings (a later registration replaces a
+// stage of the same name).
+void RegisterAllScenes(engine::Engine& engine);
