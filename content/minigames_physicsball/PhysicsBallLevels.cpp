@@ -98,7 +98,7 @@ void BuildLevel(GameObject& root, const LevelData& level) {
   for (const LevelPiece& p : level.stars) {
     LevelPiece s = p;
     s.angle = 45;
-    GameObject* go = Solid("Star", t, s, Mesh::CreateBox({0.4f, 0.4f, 0.2f}), Color{1.0f, 0.85f, 0.1f, 1});
+    GameObject* go = Solid("Star", t, s, Mesh::CreateBox({0.5f, 0.5f, 0.2f}), Color{1.0f, 0.85f, 0.1f, 1});
     auto* c = go->AddComponent<CircleCollider2D>();
     c->SetRadius(0.3f);
     c->SetIsTrigger(true);

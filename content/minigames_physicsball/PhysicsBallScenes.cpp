@@ -32,7 +32,9 @@ const Color kButton{1, 1, 1, 0.92f};
 const Color kInk{0.15f, 0.15f, 0.2f, 1};
 
 // A small round icon, crossed out for "off", so the toggles read without pictures.
-SpritePtr MakeIcon(const std::string& name, Color color, bool crossed, bool pause = false) {
+enum class Glyph { Dot, Pause, Play };
+
+SpritePtr MakeIcon(const std::string& name, Color color, bool crossed, Glyph glyph = Glyph::Dot) {
   const int n = 48;
   auto tex = std::make_shared<Texture2D>(n, n, Color32{0, 0, 0, 0});
   tex->name = name;
@@ -46,8 +48,10 @@ SpritePtr MakeIcon(const std::string& name, Color color, bool crossed, bool paus
       const float d = std::sqrt(dx * dx + dy * dy);
       if (d > n / 2.0f - 1) continue;
       Color px = color;
-      if (pause && std::fabs(dy) < 12 && (std::fabs(dx - 6) < 3 || std::fabs(dx + 6) < 3)) px = Color::white();
-      if (!pause && d < 8) px = Color::white();
+      if (glyph == Glyph::Pause && std::fabs(dy) < 12 && (std::fabs(dx - 6) < 3 || std::fabs(dx + 6) < 3))
+        px = Color::white();
+      if (glyph == Glyph::Play && dx > -8 && dx < 12 && std::fabs(dy) < (12 - dx) * 0.6f) px = Color::white();
+      if (glyph == Glyph::Dot && d < 8) px = Color::white();
       if (crossed && std::fabs(dx + dy) < 3.5f) px = Color{0.85f, 0.1f, 0.1f, 1};
       tex->SetPixel(x, y, c32(px));
     }
@@ -204,12 +208,12 @@ void BuildPhysicsBallLevel() {
   Canvas* canvas = ui::MakeCanvas("Canvas");
   Transform* root = canvas->transform();
   auto* uim = GameObject::Create("UIManager")->AddComponent<UIManager>();
-  uim->pauseSpr = MakeIcon("pauseSpr", Color{0.95f, 0.6f, 0.1f, 1}, false, true);
+  uim->pauseSpr = MakeIcon("pauseSpr", Color{0.95f, 0.6f, 0.1f, 1}, false, Glyph::Pause);
   uim->musicOn = MakeIcon("musicOn", Color{0.3f, 0.6f, 0.95f, 1}, false);
   uim->musicOff = MakeIcon("musicOff", Color{0.3f, 0.6f, 0.95f, 1}, true);
   uim->SoundOn = MakeIcon("SoundOn", Color{0.3f, 0.8f, 0.45f, 1}, false);
   uim->SoundOff = MakeIcon("SoundOff", Color{0.3f, 0.8f, 0.45f, 1}, true);
-  SpritePtr playSpr = MakeIcon("playSpr", Color{0.3f, 0.8f, 0.4f, 1}, false);
+  SpritePtr playSpr = MakeIcon("playSpr", Color{0.95f, 0.6f, 0.1f, 1}, false, Glyph::Play);
 
   uim->levelText = ui::MakeText("levelText", root, UiRect::At({0.5f, 1}, {0, -30}, {300, 50}), "LEVEL", 32, kInk);
   uim->inkImage = ui::MakeProgressBar("InkBar", root, UiRect::At({0, 1}, {210, -30}, {200, 26}),

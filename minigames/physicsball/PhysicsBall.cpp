@@ -176,7 +176,9 @@ bool GameManager::GoalMet() const {
 }
 
 void GameManager::Update() {
-  if (!started_) return;
+  // A deadly area has already ended this level; a ball that rolls on into a target
+  // afterwards must not turn the loss into a win.
+  if (!started_ || isGameOver) return;
   if (!isClear && AnyBlackBallHit()) {
     isClear = true;
     ShowGameOver();
@@ -196,6 +198,10 @@ Coroutine GameManager::DecideAfter(float seconds) {
 }
 
 void GameManager::ShowGameOver() {
+  // One result per level: a second loss (a deadly area during the multi-mode wait, then
+  // the decision) would show the panel and its advertisement twice.
+  if (decided_) return;
+  decided_ = true;
   if (MobileAdsManager::Instance && MobileAdsManager::Instance->IsInterstitialReady()) {
     AdShown(MobileAdsManager::AdNetworkName, "ZederOzozedEzoz GameOver");
     MobileAdsManager::Instance->InterstitialClosed.Add(this, &GameManager::OnGameOverAdClosed);
@@ -237,6 +243,8 @@ Coroutine GameManager::GameOverAfter(float seconds) {
 }
 
 void GameManager::ShowClear() {
+  if (decided_) return;
+  decided_ = true;
   if (Random::Range(0, 2) == 1 && MobileAdsManager::Instance && MobileAdsManager::Instance->IsInterstitialReady()) {
     AdShown(MobileAdsManager::AdNetworkName, "ZederOzozedEzoz ShowClear");
     MobileAdsManager::Instance->InterstitialClosed.Add(this, &GameManager::OnClearAdClosed);

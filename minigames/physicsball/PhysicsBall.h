@@ -96,6 +96,7 @@ class GameManager : public engine::Behaviour {
   engine::Ref<engine::GameObject> level_;
   int fullscreenHandler_ = 0;
   bool started_ = false;
+  bool decided_ = false;  // the result panel is on its way
 };
 
 }  // namespace ZederOzozedezoz

@@ -236,6 +236,23 @@ TEST_F(PhysicsBallGame, NoInkOrReleasedBallsMeanNoLine) {
   EXPECT_EQ(drawer->strokeCount(), 0);
 }
 
+TEST_F(PhysicsBallGame, StrokesDoNotStartOnTheInterface) {
+  OpenLevel(0, 1);
+  auto* drawer = GameObject::Find("LineDrawer")->GetComponent<LineDrawer>();
+  // The HOME button's middle in the top-left corner (canvas 800 x 480 scaled to 1280 x 720).
+  auto& in = eng->System<InputState>();
+  in.PointerDown(0, {135, 642});
+  eng->Step();
+  for (int i = 1; i <= 10; ++i) {
+    in.PointerMove(0, {75.0f + i * 40, 600});
+    eng->Step();
+  }
+  in.PointerUp(0, {475, 600});
+  eng->Step();
+  EXPECT_EQ(drawer->strokeCount(), 0);
+  EXPECT_FLOAT_EQ(InkManager::_instance->currentVolume, 1);
+}
+
 TEST_F(PhysicsBallGame, InkGaugeNeverGoesBelowEmptyAndMultiModeUsesHalf) {
   struct Case {
     int mode;
@@ -286,8 +303,11 @@ TEST_F(PhysicsBallGame, ReachingTheTargetClearsTheLevelAndUnlocksTheNextOfItsMod
 TEST_F(PhysicsBallGame, LastLevelClearedOffersNoNext) {
   const int last = static_cast<int>(physicsball::ModeLevels(1).size());
   OpenLevel(1, last);
-  for (auto& b : GameManager::_instance->ballList)
+  for (auto& b : GameManager::_instance->ballList) {
     if (b->name() == "Ball2") MoveBallTo(b.get(), Piece("Target"));
+    // The black ball waits where it is, out of harm's way.
+    if (b->name() == "Ball3") b->GetComponent<Rigidbody2D>()->SetSimulated(false);
+  }
   Seconds(3.2f);
   EXPECT_EQ(UIManager::_uiManager->resultText->text, "LEVEL COMPLETE");
   EXPECT_FALSE(UIManager::_uiManager->nextButton->activeSelf());
@@ -312,6 +332,12 @@ TEST_F(PhysicsBallGame, StarsCountAndDeadlyAreaEndsTheGame) {
   EXPECT_TRUE(ui->_animator->GetBool("GameOver"));
   EXPECT_TRUE(analytics().HasDesignEvent("SmallGame:VizezoRiru:GameOver"));
   EXPECT_FALSE(PlayerPrefs::HasKey("Level02"));
+  // The ball comes out of the pit into the target: the loss stands.
+  MoveBallTo(ball, Piece("Target"));
+  Seconds(2.2f);
+  EXPECT_EQ(ui->resultText->text, "GAME OVER");
+  EXPECT_FALSE(PlayerPrefs::HasKey("Level02"));
+  EXPECT_EQ(analytics().CountDesignEvents("SmallGame:VizezoRiru:GameOver"), 1);
 
   ui->Replay();
   eng->RunFrames(3);
