@@ -80,11 +80,14 @@ void CameraZoom::Start() {
 }
 
 void CameraZoom::Update() {
-  if (!isRunning || !PointerInShapeArea()) return;
+  // Lifting the fingers ends a pinch wherever they are; a pinch that ended off the
+  // picture would otherwise keep the next tap on it from painting.
   if (Input::touchCount() < 2) {
     twoTouchesOrMoreDetected_ = false;
     isCameraZooming = false;
-  } else {
+  }
+  if (!isRunning || !PointerInShapeArea()) return;
+  if (Input::touchCount() >= 2) {
     zoomStartedBefore = true;
     isCameraZooming = true;
     touchZero_ = Input::GetTouch(0).position;
