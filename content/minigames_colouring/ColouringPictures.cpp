@@ -9,7 +9,7 @@ using namespace engine;
 namespace colouring {
 namespace {
 
-constexpr float kLine = 1.6f;  // half the outline width in pixels
+constexpr float kLine = 1.1f;  // half the outline width in pixels
 
 struct Seg {
   Vector2 a, b;
@@ -69,7 +69,7 @@ class Sketch {
 
 TexturePtr Dinosaur(int size) {
   Sketch s(size);
-  s.Line({2, 18}, {98, 18});                      // ground
+  s.Line({0, 18}, {100, 18});                     // ground
   s.Circle(84, 84, 9);                             // sun
   s.Ellipse(48, 42, 22, 13);                       // body
   s.Poly({{27, 44}, {6, 30}, {28, 36}});           // tail
@@ -110,7 +110,7 @@ TexturePtr Volcano(int size) {
 
 TexturePtr Palm(int size) {
   Sketch s(size);
-  s.Line({2, 14}, {98, 14});
+  s.Line({0, 14}, {100, 14});
   s.Poly({{46, 14}, {50, 62}, {56, 62}, {54, 14}});  // trunk
   s.Ellipse(36, 66, 16, 5);                         // leaves
   s.Ellipse(70, 66, 16, 5);

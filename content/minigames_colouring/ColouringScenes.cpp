@@ -108,6 +108,7 @@ Camera* OrthoMainCamera() {
   auto* cam = go->AddComponent<Camera>();
   cam->orthographic = true;
   cam->orthographicSize = 5;
+  cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = kPaper;
   return cam;
 }
@@ -245,12 +246,12 @@ void BuildGame(Engine&) {
   auto* gm = GameObject::Create("GameManager")->AddComponent<PaintShapes::GameManager>();
   gm->middleCamera = middle;
   gm->arrowSprite = ArrowSprite();
-  gm->shapeOrder = ui::MakeText("ShapeOrder", root, UiRect::At({0.5f, 1}, {0, -20}, {200, 36}), "1/1", 28, kInk);
+  gm->shapeOrder = ui::MakeText("ShapeOrder", root, UiRect::At({0.5f, 1}, {0, -8}, {200, 36}), "1/1", 28, kInk);
 
   // Brushes: two columns on the left.
   std::vector<Brush*> brushes;
   for (size_t i = 0; i < std::size(kBrushColors); ++i) {
-    float x = 50 + 85 * static_cast<float>(i % 2), y = -80 - 72 * static_cast<float>(i / 2);
+    float x = 50 + 85 * static_cast<float>(i % 2), y = -60 - 72 * static_cast<float>(i / 2);
     Button* b = ui::MakeButton("Brush" + std::to_string(i + 1), root, UiRect::At({0, 1}, {x, y}, {60, 60}),
                                ToColor(kBrushColors[i]));
     auto* brush = b->gameObject()->AddComponent<Brush>();
@@ -264,7 +265,7 @@ void BuildGame(Engine&) {
   gm->currentBrush = brushes.front();
 
   auto button = [&](const std::string& name, const std::string& label, float y) {
-    return ui::MakeButton(name, root, UiRect::At({1, 1}, {-95, y}, {160, 44}), kButton, label, 22);
+    return ui::MakeButton(name, root, UiRect::At({1, 1}, {-15, y}, {160, 44}), kButton, label, 22);
   };
   button("UndoButton", "Undo", -70)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->UndoClickEvent();
@@ -297,27 +298,28 @@ void BuildGame(Engine&) {
   sharer->shareButton = share;
   share->onClick.Add([sharer] { sharer->ShareScreenshotWithText("My colouring picture"); });
 
-  ui::MakeButton("PreviousButton", root, UiRect::At({0.5f, 1}, {-150, -20}, {80, 34}), kButton, "<", 26)
+  ui::MakeButton("PreviousButton", root, UiRect::At({0.5f, 1}, {-150, -8}, {80, 34}), kButton, "Prev", 20)
       ->onClick.Add([] {
         if (UIEvents::instance) UIEvents::instance->PreviousButtonClickEvent();
       });
-  ui::MakeButton("NextButton", root, UiRect::At({0.5f, 1}, {150, -20}, {80, 34}), kButton, ">", 26)->onClick.Add([] {
+  ui::MakeButton("NextButton", root, UiRect::At({0.5f, 1}, {150, -8}, {80, 34}), kButton, "Next", 20)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->NextButtonClickEvent();
   });
-  ui::MakeButton("BackButton", root, UiRect::At({0, 0}, {95, 30}, {160, 44}), kButton, "Back", 22)->onClick.Add([] {
+  ui::MakeButton("BackButton", root, UiRect::At({0, 0}, {15, 12}, {120, 40}), kButton, "Back", 22)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->LoadAlbumScene();
   });
 
   // The brush cursor, with its shadow under it.
   Canvas* cursorCanvas = ui::MakeCanvas("CursorCanvas", {800, 480}, 1, 5);
-  Image* cursor = ui::MakeImage("Cursor", cursorCanvas->transform(), UiRect::At({0, 0}, {0, 0}, {28, 28}), Color::white(),
+  Image* cursor = ui::MakeImage("Cursor", cursorCanvas->transform(), UiRect::Centered({0, 0}, {28, 28}), Color::white(),
                                 brushes.front()->picture);
   cursor->raycastTarget = false;
   Image* shadow = ui::MakeImage("Shadow", cursor->transform(), UiRect::Centered({3, -3}, {28, 28}), Color{0, 0, 0, 0.3f},
                                 brushes.front()->picture);
   shadow->raycastTarget = false;
-  cursor->gameObject()->SetActive(false);
   gm->cursor = cursor;
+  // The brush cursor stands in for the system one over the book.
+  GameObject::Find("UIEvents")->GetComponent<OSCursorManager>()->status = 1;
 
   GameObject* trash = ConfirmDialog(root, "TrashConfirmDialog", "Clear this picture?", "Yes", "No");
   for (const char* name : {"YesButton", "NoButton"}) {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "minigames/colouring/CameraControls.h"
 #include "minigames/colouring/PaintFind.h"
 
@@ -120,14 +121,10 @@ void GameManager::PreviousShape() {
 
 void GameManager::Update() {
   if (cursor) {
+    // The cursor is an interface picture: it follows the pointer in its canvas.
     Vector3 m = Input::mousePosition();
-    Camera* main = Camera::main();
-    if (main) {
-      Vector3 p = main->ScreenToWorldPoint({m.x, m.y, 0});
-      cursor->transform()->SetPosition({p.x, p.y, 0});
-    } else {
-      cursor->transform()->SetPosition({m.x, m.y, 0});
-    }
+    auto* rt = RectTransform::Of(cursor->gameObject());
+    if (RectTransform* parent = rt->parentRect()) rt->anchoredPosition = parent->ScreenToLocal({m.x, m.y});
   }
   if (interactable && currentBrush) {
     if (Input::GetMouseButtonDown(0)) SetCursorClickSize();

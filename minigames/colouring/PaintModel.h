@@ -75,7 +75,7 @@ class ShapesManager : public engine::Behaviour {
   // The canvas (kept across scenes) that holds one image per picture, made on start.
   engine::Ref<engine::GameObject> shapesCanvas;
   // Canvas units of the picture area; the images are made this size before shapeScale.
-  engine::Vector2 shapeAreaSize{400, 400};
+  engine::Vector2 shapeAreaSize{360, 360};
 
   void Awake() override;
   void Start() override;

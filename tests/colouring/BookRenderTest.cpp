@@ -1,0 +1,87 @@
+// A picture of the book being coloured, drawn by the offscreen renderer and kept as
+// colour_painting.png for a person to look at; the painted regions must show in the
+// frame where the picture is, in the brush colours.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/minigames_colouring/ColouringScenes.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "minigames/colouring/CameraControls.h"
+#include "minigames/colouring/PaintGameManager.h"
+#include "minigames/colouring/PaintModel.h"
+#include "minigames/colouring/UIEvents.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 800, kH = 480;
+
+TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
+  auto eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, kW, kH});
+  auto* rs = &eng->System<RenderSystem>();
+  if (!rs->EnableOffscreen(kW, kH)) GTEST_SKIP() << "no offscreen GL on this machine";
+  RegisterColouringScenes(*eng);
+  eng->scenes().LoadScene("PaintGame");
+  eng->RunFrames(5);
+  ASSERT_TRUE(ShapesManager::instance);
+  for (int i = 0; i < 300 && ShapesManager::instance->loading(); ++i) eng->Step();
+  eng->RunSeconds(0.5);
+  auto* gm = PaintShapes::GameManager::instance.get();
+  ASSERT_NE(gm, nullptr);
+  ShapesManager::Shape* shape = ShapesManager::instance->CurrentShape();
+  ASSERT_NE(shape, nullptr);
+  TexturePtr tex = shape->history.Texture();
+  auto* rt = RectTransform::Of(shape->history.imageReference->gameObject());
+  auto screenOf = [&](float x, float y) {
+    Rect r = rt->rect();
+    Vector2 local{(x + 0.5f) / static_cast<float>(tex->width()) * r.width + r.x,
+                  (y + 0.5f) / static_cast<float>(tex->height()) * r.height + r.y};
+    return rt->localToScreen().Apply(local);
+  };
+  auto& in = eng->System<InputState>();
+  auto paint = [&](int brush, float x, float y) {
+    GameObject* b = GameObject::Find("Brush" + std::to_string(brush));
+    ASSERT_NE(b, nullptr);
+    UIEvents::instance->BrushClickEvent(b->GetComponent<Brush>());
+    Vector2 p = screenOf(x, y);
+    in.PointerDown(0, p);
+    eng->Step();
+    in.PointerUp(0, p);
+    eng->RunFrames(3);
+  };
+  // The first picture is the dinosaur: sky, ground, body, head, tail and sun.
+  struct Fill {
+    int brush;
+    float x, y;
+  };
+  const Fill fills[] = {{6, 25, 153}, {4, 128, 20}, {5, 123, 107}, {5, 189, 170}, {2, 52, 94}, {3, 215, 215}};
+  for (const Fill& f : fills) paint(f.brush, f.x, f.y);
+  EXPECT_EQ(shape->history.elements.size(), std::size(fills));
+  // The cursor hovers over the picture with the last brush.
+  in.MouseMove(screenOf(160, 60));
+  UIEvents::instance->ChangeCursorToCurrentSprite();
+  eng->RunFrames(3);
+
+  eng->Step();
+  TexturePtr frame = rs->ReadPixels();
+  ASSERT_TRUE(frame);
+  SaveTexturePng(*frame, std::string(DINO_BINARY_DIR) + "/colour_painting.png");
+  for (const Fill& f : fills) {
+    Vector2 s = screenOf(f.x, f.y);
+    Color32 want = GameObject::Find("Brush" + std::to_string(f.brush))->GetComponent<Brush>()->value;
+    Color32 got = frame->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    EXPECT_NEAR(got.r, want.r, 6) << f.brush;
+    EXPECT_NEAR(got.g, want.g, 6) << f.brush;
+    EXPECT_NEAR(got.b, want.b, 6) << f.brush;
+  }
+}
+
+}  // namespace
