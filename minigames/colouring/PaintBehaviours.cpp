@@ -124,8 +124,9 @@ void Shape::OnPointerUp(PointerEventData& e) { ReleaseAt(e.position, e.pointerId
 
 void Shape::ReleaseAt(Vector2 screen, int pointerId) {
   if (CameraDrag::isCameraMoved || CameraZoom::isCameraZooming) return;
-  // With a mouse only the left button paints (the right one drags).
-  if (pointerId < -1) return;
+  // Only the left mouse button reaches here as a pointer (it plays finger 0); the
+  // right one drags the canvas without pressing the picture.
+  (void)pointerId;
   RectTransform* rt = RectTransform::Of(gameObject());
   Vector2 local = rt->ScreenToLocal(screen);
   Rect r = rt->rect();
