@@ -143,7 +143,7 @@ void BuildSelectAlbum(Engine&) {
   auto* slider = pager->gameObject()->AddComponent<ScrollSlider>();
   Transform* content = pager->transform()->Find("Viewport/Content");
   for (size_t k = 0; k < albums; ++k) {
-    float x = 640.0f * static_cast<float>(k) + 320.0f;
+    float x = 640.0f * static_cast<float>(k) + 190.0f;  // the left edge of a centred card
     Button* b = ui::MakeButton("Album" + std::to_string(k + 1), content,
                                UiRect::At({0, 0.5f}, {x, 0}, {260, 260}), Color::white(), "", 24);
     const auto& first = sm->albums[k].shapes.front();

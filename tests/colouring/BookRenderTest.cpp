@@ -82,6 +82,28 @@ TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
     EXPECT_NEAR(got.g, want.g, 6) << f.brush;
     EXPECT_NEAR(got.b, want.b, 6) << f.brush;
   }
+
+  // Back in the picture list the dinosaur shows as painted so far.
+  eng->scenes().LoadScene("PaintAlbum");
+  eng->RunFrames(5);
+  TexturePtr list = rs->ReadPixels();
+  ASSERT_TRUE(list);
+  SaveTexturePng(*list, std::string(DINO_BINARY_DIR) + "/colour_album.png");
+  GameObject* picture = GameObject::Find("Canvas/Shape1/Picture");
+  ASSERT_NE(picture, nullptr);
+  auto* thumb = RectTransform::Of(picture);
+  Rect tr = thumb->ScreenRect();
+  // The sky sits in the thumbnail's upper left quarter.
+  Color32 sky = list->GetPixel(static_cast<int>(tr.x + tr.width * 0.1f), static_cast<int>(tr.y + tr.height * 0.6f));
+  const Color32 want{69, 123, 220, 255};  // the sky's brush
+  EXPECT_NEAR(sky.b, want.b, 8);
+  EXPECT_NEAR(sky.r, want.r, 8);
+
+  eng->scenes().LoadScene("PaintSelectAlbum");
+  eng->RunFrames(5);
+  TexturePtr albums = rs->ReadPixels();
+  ASSERT_TRUE(albums);
+  SaveTexturePng(*albums, std::string(DINO_BINARY_DIR) + "/colour_select_album.png");
 }
 
 }  // namespace
