@@ -187,6 +187,18 @@ TEST_F(Book, HistoryIsSavedInTheStoreAndReplayedOnTheNextRun) {
   EXPECT_EQ(OpenTexture()->GetPixel(0, 0), kRed) << "undo after a replay goes back through the saved steps";
 }
 
+TEST_F(Book, QuittingTheGameSavesTheHistory) {
+  MakeBook({{ThreeBands()}});
+  OpenPicture(0, 0);
+  Brush(kRed);
+  Tap(3, 5);
+  StartEngine();  // no pause first: the engine ends with the store still open
+  EXPECT_EQ(PlayerPrefs::GetInt("Album0-Shape0-HistorySize", 0), 1);
+  MakeBook({{ThreeBands()}});
+  OpenPicture(0, 0);
+  EXPECT_EQ(OpenTexture()->GetPixel(0, 0), kRed);
+}
+
 TEST_F(Book, LeavingTheBookSavesAndADamagedSaveKeepsTheGoodSteps) {
   MakeBook({{ThreeBands()}});
   OpenPicture(0, 0);
