@@ -17,13 +17,11 @@ using namespace engine;
 
 Ref<AudioClips> AudioClips::instance;
 Ref<LoadingDataCanvas> LoadingDataCanvas::instance;
-bool OSCursorManager::cursorVisible = true;
 
 namespace {
 const bool kResetsRegistered = StaticResets::Add([] {
   AudioClips::instance.Reset();
   LoadingDataCanvas::instance.Reset();
-  OSCursorManager::cursorVisible = true;
 });
 }  // namespace
 

@@ -62,8 +62,9 @@ class OSCursorManager : public engine::Behaviour {
  public:
   int status = 0;  // 0 shows the system cursor, 1 hides it
   void Update() override;
-  // What the last frame asked of the system cursor (the desktop backend reads it).
-  static bool cursorVisible;
+  // What the last frame asked of the system cursor; the engine has no cursor switch
+  // yet, so a desktop backend that gets one reads it here.
+  bool cursorVisible = true;
 };
 
 // The tap handler on a picture image: a press released over the picture fills the
