@@ -608,7 +608,7 @@ void LineDrawer::Begin(Vector2 world) {
   rb->SetMass(1);
   auto* edge = go->AddComponent<EdgeCollider2D>();
   edge->SetEdgeRadius(lineRadius);
-  edge->SetFriction(0.6f);
+  edge->SetFriction(1.0f);  // drawn ramps stay where they land
   edge->SetPoints({});
   go->AddComponent<MeshFilter>(std::make_shared<Mesh>());
   auto mat = Material::Create("Line", lineColor);

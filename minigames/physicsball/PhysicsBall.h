@@ -242,7 +242,7 @@ class RotateUI : public engine::Behaviour {
 class LineDrawer : public engine::Behaviour {
  public:
   float pointSpacing = 0.15f;
-  float lineRadius = 0.08f;
+  float lineRadius = 0.05f;
   engine::Color lineColor{0.15f, 0.15f, 0.2f, 1};
   void Update() override;
   int strokeCount() const { return static_cast<int>(lines_.size()); }

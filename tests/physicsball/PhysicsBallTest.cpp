@@ -236,6 +236,62 @@ TEST_F(PhysicsBallGame, NoInkOrReleasedBallsMeanNoLine) {
   EXPECT_EQ(drawer->strokeCount(), 0);
 }
 
+// Every level needs the player: left alone after play, no level clears itself.
+TEST_F(PhysicsBallGame, NoLevelIsWonWithoutDrawing) {
+  for (int mode = 0; mode < 2; ++mode) {
+    const int count = static_cast<int>(physicsball::ModeLevels(mode).size());
+    for (int n = 1; n <= count; ++n) {
+      const std::string next = "Level" + std::to_string(mode) + std::to_string(n + 1);
+      PlayerPrefs::DeleteKey(next);
+      OpenLevel(mode, n);
+      ASSERT_TRUE(GameManager::_instance->level()) << "mode " << mode << " level " << n;
+      EXPECT_FALSE(GameManager::_instance->ballList.empty());
+      if (mode == 0) UIManager::_uiManager->ActiveBall();
+      Seconds(8);
+      EXPECT_FALSE(PlayerPrefs::HasKey(next)) << "mode " << mode << " level " << n << " cleared itself";
+    }
+  }
+}
+
+// Every level can be won: a drawn solution per level, played through the real physics.
+TEST_F(PhysicsBallGame, EveryLevelHasASolution) {
+  using Path = std::vector<Vector2>;
+  struct Case {
+    int mode, level;
+    std::vector<Path> strokes;
+  } cases[] = {
+      {0, 1, {{{-3.2f, 1.13f}, {2.6f, -4.45f}}}},
+      {0, 2, {{{-3.59f, 0.31f}, {2.8f, -1.00f}}}},
+      {0, 3, {{{-3.6f, 1.70f}, {1.6f, -4.45f}}}},
+      {0, 4, {{{3.2f, 1.13f}, {-2.6f, -4.45f}}}},
+      {0, 5, {{{-3.2f, 1.63f}, {1.9f, -4.45f}}}},
+      {0, 6, {{{-3.5f, 1.84f}, {1.5f, -4.45f}}}},
+      {0, 7, {{{-4.7f, 3.50f}, {-1.8f, 0.79f}}, {{0.91f, 0.41f}, {3.5f, -4.45f}}}},
+      {0, 8, {{{-3.59f, -0.96f}, {3.7f, -1.40f}}}},
+      {1, 1, {{{-3.71f, 1.87f}, {4.7f, -4.75f}}}},
+      {1, 2, {{{-3.71f, 1.87f}, {1.7f, -4.75f}}}},
+      {1, 3, {{{3.71f, 1.87f}, {-4.7f, -4.75f}}}},
+      {1, 4, {{{-3.41f, 2.02f}, {4.2f, -4.75f}}}},
+      {1, 5, {{{-3.71f, 1.87f}, {4.7f, -4.75f}}}},
+      {1, 6, {{{-3.71f, 1.87f}, {5.4f, -4.75f}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string next = "Level" + std::to_string(c.mode) + std::to_string(c.level + 1);
+    PlayerPrefs::DeleteKey(next);
+    OpenLevel(c.mode, c.level);
+    for (const Path& path : c.strokes) {
+      Path pts{path.front()};
+      for (size_t i = 1; i < path.size(); ++i)
+        for (int k = 1; k <= 8; ++k) pts.push_back(path[i - 1] * (1 - k / 8.0f) + path[i] * (k / 8.0f));
+      Stroke(pts);
+    }
+    if (c.mode == 0) UIManager::_uiManager->ActiveBall();
+    for (int f = 0; f < 60 * 12 && !PlayerPrefs::HasKey(next); ++f) eng->Step();
+    EXPECT_EQ(PlayerPrefs::GetInt(next), 1) << "mode " << c.mode << " level " << c.level << ": "
+                                            << UIManager::_uiManager->resultText->text;
+  }
+}
+
 TEST_F(PhysicsBallGame, StrokesDoNotStartOnTheInterface) {
   OpenLevel(0, 1);
   auto* drawer = GameObject::Find("LineDrawer")->GetComponent<LineDrawer>();
