@@ -4,6 +4,7 @@
 
 #include "ads/AdScriptCommands.h"
 #include "content/talking/TalkingScriptCommands.h"
+#include "content/minigames_colouring/ColouringScenes.h"
 #include "content/minigames_falling/FallingGameScene.h"
 #include "content/minigames_menu/MiniGameMenuScene.h"
 #include "content/scenes/GameScenes.h"
@@ -142,4 +143,5 @@ void RegisterAllScenes(Engine& engine) {
   outdoor::RegisterOutDoorScene(engine);
   RegisterMiniGameMenuScenes(engine);
   RegisterFallingGameScenes(engine);
+  RegisterColouringScenes(engine);
 }
