@@ -216,7 +216,7 @@ void BuildPhysicsBallLevel() {
   SpritePtr playSpr = MakeIcon("playSpr", Color{0.95f, 0.6f, 0.1f, 1}, false, Glyph::Play);
 
   uim->levelText = ui::MakeText("levelText", root, UiRect::At({0.5f, 1}, {0, -30}, {300, 50}), "LEVEL", 32, kInk);
-  uim->inkImage = ui::MakeProgressBar("InkBar", root, UiRect::At({0, 1}, {110, -22}, {150, 26}),
+  uim->inkImage = ui::MakeProgressBar("InkBar", root, UiRect::At({0, 1}, {150, -39}, {130, 26}),
                                       Color{0.2f, 0.2f, 0.25f, 0.4f}, kInk, 1);
   Button* home = MakeButton("Back", root, UiRect::At({0, 1}, {50, -30}, {80, 44}), "HOME", kButton, 20);
   Button* replayTop = MakeButton("Replay", root, UiRect::At({1, 1}, {-220, -32}, {56, 56}), "R", kButton, 28);

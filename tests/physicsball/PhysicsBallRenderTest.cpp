@@ -2,6 +2,7 @@
 // the pictures are kept in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include "ads/BrelkAdUIManager.h"
 #include "content/minigames_physicsball/PhysicsBallScenes.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/GameObject.h"
@@ -96,6 +97,28 @@ TEST_F(PhysicsBallRender, LevelWithADrawnLine) {
   SaveTexturePng(*frame, std::string(DINO_BINARY_DIR) + "/physicsball_level.png");
   EXPECT_GT(CountOrange(*frame), 100) << "the ball";
   EXPECT_GT(CountNear(*frame, Color32{38, 38, 51, 255}, 40), 400) << "the drawn line and the ink gauge";
+}
+
+TEST_F(PhysicsBallRender, MultiModeLevelAndItsResult) {
+  PlayerPrefs::SetInt("Mode", 1);
+  PlayerPrefs::SetInt("CurrentLevel", 2);
+  eng->scenes().LoadScene("VizezoRiruLevel");
+  eng->RunFrames(60);
+  auto frame = rs->ReadPixels();
+  ASSERT_TRUE(frame);
+  SaveTexturePng(*frame, std::string(DINO_BINARY_DIR) + "/physicsball_multi.png");
+  // The blue goal ball and the black ball, both on their ledges.
+  EXPECT_GT(CountNear(*frame, Color32{51, 115, 242, 255}, 60), 100);
+  EXPECT_GT(CountNear(*frame, Color32{20, 20, 26, 255}, 30), 100);
+  // No advertisement in the way of the panel.
+  if (BrelkAdUIManager::Instance)
+    if (auto* view = BrelkAdUIManager::Instance->currentFullscreen()) Destroy(view->gameObject());
+  eng->Step();
+  ZederOzozedezoz::GameManager::_instance->ShowGameOver();
+  eng->RunFrames(90);
+  auto result = rs->ReadPixels();
+  SaveTexturePng(*result, std::string(DINO_BINARY_DIR) + "/physicsball_result.png");
+  EXPECT_GT(CountNear(*result, Color32{26, 38, 77, 255}, 20), 20000) << "the result panel covers the middle";
 }
 
 }  // namespace
