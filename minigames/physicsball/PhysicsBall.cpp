@@ -534,7 +534,6 @@ void Bomb::OnTriggerEnter2D(Collider2D* other) {
   if (_explosion.build)
     Instantiate(_explosion, transform()->position(), transform()->rotation());
   // The push lasts one physics step; the bomb goes right after it.
-  gameObject()->GetComponent<Collider2D>()->SetIsTrigger(true);
   if (auto* r = gameObject()->GetComponent<MeshRenderer>()) r->SetEnabled(false);
 }
 
@@ -554,13 +553,16 @@ void DieArea::OnTriggerEnter2D(Collider2D* other) {
 }
 
 void AutoRotate::Update() {
+  if (gameObject()->GetComponent<Rigidbody2D>()) return;  // turned in FixedUpdate
   const Vector3 step = RotationSpeed * Time::deltaTime();
-  // A moving part with a body turns through the body, so what it pushes feels it.
-  if (auto* rb = gameObject()->GetComponent<Rigidbody2D>()) {
-    rb->MoveRotation(rb->rotation() + step.z);
-    return;
-  }
   transform()->Rotate(step, RotationSpace == ::RotationSpace::World ? Space::World : Space::Self);
+}
+
+void AutoRotate::FixedUpdate() {
+  // A moving part with a body turns through the body, once per physics step, so what
+  // it pushes feels it and frames without a step lose no turn.
+  if (auto* rb = gameObject()->GetComponent<Rigidbody2D>())
+    rb->MoveRotation(rb->rotation() + RotationSpeed.z * Time::fixedDeltaTime());
 }
 
 void RotateUI::Update() { transform()->Rotate(Vector3{0, 0, speed * Time::deltaTime()}, Space::Self); }

@@ -228,6 +228,7 @@ class AutoRotate : public engine::Behaviour {
   ::RotationSpace RotationSpace = ::RotationSpace::Self;
   engine::Vector3 RotationSpeed{100, 0, 0};
   void Update() override;
+  void FixedUpdate() override;
 };
 
 class RotateUI : public engine::Behaviour {

@@ -444,6 +444,40 @@ TEST_F(PhysicsBallGame, GameOverWithAnInterstitialReadyShowsItFirst) {
   EXPECT_EQ(UIManager::_uiManager->resultText->text, "GAME OVER");
 }
 
+TEST_F(PhysicsBallGame, BombThrowsTheBallUpAndGoesAndMovingPartsTurn) {
+  OpenLevel(0, 6);
+  GameObject* ball = BallNamed("Ball");
+  UIManager::_uiManager->ActiveBall();
+  MoveBallTo(ball, Piece("Bomb"));
+  eng->RunFrames(3);
+  EXPECT_FALSE(Piece("Bomb")) << "the bomb is removed";
+  EXPECT_TRUE(GameObject::Find("Explosion")) << "its explosion shows where it was";
+  EXPECT_GT(ball->GetComponent<Rigidbody2D>()->velocity().y, 20) << "a push of 3000 for one step";
+  eng->RunFrames(60);
+  EXPECT_FALSE(GameObject::Find("Explosion")) << "the explosion clears itself";
+
+  OpenLevel(0, 5);
+  GameObject* rotor = Piece("Rotor");
+  ASSERT_TRUE(rotor);
+  const float before = rotor->GetComponent<Rigidbody2D>()->rotation();
+  Seconds(1);
+  EXPECT_NEAR(rotor->GetComponent<Rigidbody2D>()->rotation() - before, 40, 3) << "40 degrees a second";
+}
+
+TEST_F(PhysicsBallGame, EveryEntryIntoATargetCounts) {
+  OpenLevel(1, 1);
+  GameObject* ball = BallNamed("Ball2");
+  MoveBallTo(ball, Piece("Target"));
+  eng->RunFrames(3);
+  ball->transform()->SetPosition({0, 3, 0});  // out again, and back within the wait
+  eng->RunFrames(3);
+  MoveBallTo(ball, Piece("Target"));
+  Seconds(3.2f);
+  EXPECT_EQ(GameManager::_instance->_ball, 2);
+  EXPECT_EQ(UIManager::_uiManager->_ballText->text, "X2");
+  EXPECT_EQ(UIManager::_uiManager->resultText->text, "LEVEL COMPLETE");
+}
+
 TEST_F(PhysicsBallGame, MultiModeWaitsTwoSecondsForTheBlackBall) {
   struct Case {
     bool blackFollows;
