@@ -7,6 +7,7 @@
 #include "content/minigames_colouring/ColouringScenes.h"
 #include "content/minigames_falling/FallingGameScene.h"
 #include "content/minigames_menu/MiniGameMenuScene.h"
+#include "content/minigames_physicsball/PhysicsBallScenes.h"
 #include "content/scenes/GameScenes.h"
 #include "content/talking/OutDoorScene.h"
 #include "engine/audio/AudioScript.h"
@@ -144,4 +145,5 @@ void RegisterAllScenes(Engine& engine) {
   RegisterMiniGameMenuScenes(engine);
   RegisterFallingGameScenes(engine);
   RegisterColouringScenes(engine);
+  RegisterPhysicsBallScenes(engine);
 }
