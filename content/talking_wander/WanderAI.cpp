@@ -105,46 +105,35 @@ class SoundBank {
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
 };
 
+// The large theropods share one set of sounds (the Allosaurus adds its own steps).
+void FillCarnSounds(CarnAI& a, SoundBank& sounds) {
+  a.Carn1 = sounds.Get("Carn1");
+  a.Carn2 = sounds.Get("Carn2");
+  a.Carn3 = sounds.Get("Carn3");
+  a.Carn4 = sounds.Get("Carn4");
+  a.Bite = sounds.Get("Bite");
+  a.Idlecarn = sounds.Get("Idlecarn");
+  a.Bigstep = sounds.Get("Bigstep");
+  a.Sniff1 = sounds.Get("Sniff1");
+  a.Swallow = sounds.Get("Swallow");
+}
+
 DinoAI* AddSpeciesAI(GameObject* go, DinoSpecies species, SoundBank& sounds) {
   switch (species) {
     case DinoSpecies::Tyrannosaurus: {
       auto* a = go->AddComponent<CarnAI>();
       a->SetStatePrefix("Trex");  // its talking animations are named "Trex|Walk" ...
-      a->Carn1 = sounds.Get("Carn1");
-      a->Carn2 = sounds.Get("Carn2");
-      a->Carn3 = sounds.Get("Carn3");
-      a->Carn4 = sounds.Get("Carn4");
-      a->Bite = sounds.Get("Bite");
-      a->Idlecarn = sounds.Get("Idlecarn");
-      a->Bigstep = sounds.Get("Bigstep");
-      a->Sniff1 = sounds.Get("Sniff1");
-      a->Swallow = sounds.Get("Swallow");
+      FillCarnSounds(*a, sounds);
       return a;
     }
     case DinoSpecies::Carnotaurus: {
       auto* a = go->AddComponent<CarnAI>();
-      a->Carn1 = sounds.Get("Carn1");
-      a->Carn2 = sounds.Get("Carn2");
-      a->Carn3 = sounds.Get("Carn3");
-      a->Carn4 = sounds.Get("Carn4");
-      a->Bite = sounds.Get("Bite");
-      a->Idlecarn = sounds.Get("Idlecarn");
-      a->Bigstep = sounds.Get("Bigstep");
-      a->Sniff1 = sounds.Get("Sniff1");
-      a->Swallow = sounds.Get("Swallow");
+      FillCarnSounds(*a, sounds);
       return a;
     }
     case DinoSpecies::Allosaurus: {
       auto* a = go->AddComponent<AlloAI>();
-      a->Carn1 = sounds.Get("Carn1");
-      a->Carn2 = sounds.Get("Carn2");
-      a->Carn3 = sounds.Get("Carn3");
-      a->Carn4 = sounds.Get("Carn4");
-      a->Bite = sounds.Get("Bite");
-      a->Idlecarn = sounds.Get("Idlecarn");
-      a->Bigstep = sounds.Get("Bigstep");
-      a->Sniff1 = sounds.Get("Sniff1");
-      a->Swallow = sounds.Get("Swallow");
+      FillCarnSounds(*a, sounds);
       a->Largestep = sounds.Get("Largestep");
       return a;
     }
