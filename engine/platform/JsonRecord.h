@@ -58,33 +58,33 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class T>
 concept HasReadJson = requires(const Json& j, T& t) {
-    { ReadJson(j, t) } -> std::convertible_to<bool>;
+  { ReadJson(j, t) } -> std::convertible_to<bool>;
 };
 
 template <class T>
 bool ReadInteger(const Json& value, T& target) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        if (!std::in_range<T>(v)) return false;
-        target = static_cast<T>(v);
-        return true;
-    }
-    if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        if (!std::in_range<T>(v)) return false;
-        target = static_cast<T>(v);
-        return true;
-    }
-    if (value.is_number_float()) {
-        // JSON does not tell 3 from 3.0; accept a whole number that fits.
-        const double v = value.get<double>();
-        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
-        const double low = std::is_signed_v<T> ? -limit : 0.0;
-        if (!(v >= low && v < limit) || std::trunc(v) != v) return false;
-        target = static_cast<T>(v);
-        return true;
-    }
-    return false;
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (!std::in_range<T>(v)) return false;
+    target = static_cast<T>(v);
+    return true;
+  }
+  if (value.is_number_integer()) {
+    const auto v = value.get<std::int64_t>();
+    if (!std::in_range<T>(v)) return false;
+    target = static_cast<T>(v);
+    return true;
+  }
+  if (value.is_number_float()) {
+    // JSON does not tell 3 from 3.0; accept a whole number that fits.
+    const double v = value.get<double>();
+    const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double low = std::is_signed_v<T> ? -limit : 0.0;
+    if (!(v >= low && v < limit) || std::trunc(v) != v) return false;
+    target = static_cast<T>(v);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace json_detail
@@ -102,66 +102,66 @@ bool ReadInteger(const Json& value, T& target) {
 /// - a record type with ReadJson (see the top of this file).
 template <class T>
 bool ReadValue(const Json& value, T& target) {
-    if constexpr (std::is_same_v<T, Json>) {
-        target = value;
-        return true;
-    } else if constexpr (std::is_same_v<T, bool>) {
-        if (!value.is_boolean()) return false;
-        target = value.get<bool>();
-        return true;
-    } else if constexpr (std::is_integral_v<T>) {
-        return json_detail::ReadInteger(value, target);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (!value.is_number()) return false;
-        const double v = value.get<double>();
-        if (std::isfinite(v) && std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) {
-            return false;
-        }
-        target = static_cast<T>(v);
-        return true;
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!value.is_string()) return false;
-        target = value.get_ref<const std::string&>();
-        return true;
-    } else if constexpr (json_detail::IsOptional<T>::value) {
-        if (value.is_null()) {
-            target.reset();
-            return true;
-        }
-        typename T::value_type inner{};
-        if (!ReadValue(value, inner)) return false;
-        target = std::move(inner);
-        return true;
-    } else if constexpr (json_detail::IsVector<T>::value) {
-        if (!value.is_array()) return false;
-        T items;
-        items.reserve(value.size());
-        for (const Json& element : value) {
-            typename T::value_type item{};
-            if (!ReadValue(element, item)) return false;
-            items.push_back(std::move(item));
-        }
-        target = std::move(items);
-        return true;
-    } else if constexpr (json_detail::IsStringMap<T>::value) {
-        if (!value.is_object()) return false;
-        T items;
-        for (const auto& [key, element] : value.items()) {
-            typename T::mapped_type item{};
-            if (!ReadValue(element, item)) return false;
-            items.emplace(key, std::move(item));
-        }
-        target = std::move(items);
-        return true;
-    } else if constexpr (json_detail::HasReadJson<T>) {
-        // Read into a copy so a record that fails half way leaves the target whole.
-        T record = target;
-        if (!ReadJson(value, record)) return false;
-        target = std::move(record);
-        return true;
-    } else {
-        static_assert(sizeof(T) == 0, "ReadValue: no JSON reading for this type; give it a ReadJson");
+  if constexpr (std::is_same_v<T, Json>) {
+    target = value;
+    return true;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (!value.is_boolean()) return false;
+    target = value.get<bool>();
+    return true;
+  } else if constexpr (std::is_integral_v<T>) {
+    return json_detail::ReadInteger(value, target);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!value.is_number()) return false;
+    const double v = value.get<double>();
+    if (std::isfinite(v) && std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) {
+      return false;
     }
+    target = static_cast<T>(v);
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!value.is_string()) return false;
+    target = value.get_ref<const std::string&>();
+    return true;
+  } else if constexpr (json_detail::IsOptional<T>::value) {
+    if (value.is_null()) {
+      target.reset();
+      return true;
+    }
+    typename T::value_type inner{};
+    if (!ReadValue(value, inner)) return false;
+    target = std::move(inner);
+    return true;
+  } else if constexpr (json_detail::IsVector<T>::value) {
+    if (!value.is_array()) return false;
+    T items;
+    items.reserve(value.size());
+    for (const Json& element : value) {
+      typename T::value_type item{};
+      if (!ReadValue(element, item)) return false;
+      items.push_back(std::move(item));
+    }
+    target = std::move(items);
+    return true;
+  } else if constexpr (json_detail::IsStringMap<T>::value) {
+    if (!value.is_object()) return false;
+    T items;
+    for (const auto& [key, element] : value.items()) {
+      typename T::mapped_type item{};
+      if (!ReadValue(element, item)) return false;
+      items.emplace(key, std::move(item));
+    }
+    target = std::move(items);
+    return true;
+  } else if constexpr (json_detail::HasReadJson<T>) {
+    // Read into a copy so a record that fails half way leaves the target whole.
+    T record = target;
+    if (!ReadJson(value, record)) return false;
+    target = std::move(record);
+    return true;
+  } else {
+    static_assert(sizeof(T) == 0, "ReadValue: no JSON reading for this type; give it a ReadJson");
+  }
 }
 
 /// Reads member `key` of `object` into `target` with ReadValue's rules. Returns false,
@@ -169,24 +169,24 @@ bool ReadValue(const Json& value, T& target) {
 /// member does not fit.
 template <class T>
 bool ReadField(const Json& object, std::string_view key, T& target) {
-    if (!object.is_object()) return false;
-    const auto it = object.find(key);
-    if (it == object.end()) return false;
-    return ReadValue(*it, target);
+  if (!object.is_object()) return false;
+  const auto it = object.find(key);
+  if (it == object.end()) return false;
+  return ReadValue(*it, target);
 }
 
 /// Parses `text` into a default-made T with ReadValue. Returns nullopt (with `error`
 /// set) for malformed text or a value that does not fit T at all.
 template <class T>
 std::optional<T> ParseRecord(std::string_view text, std::string* error = nullptr) {
-    std::optional<Json> json = ParseJson(text, error);
-    if (!json) return std::nullopt;
-    T record{};
-    if (!ReadValue(*json, record)) {
-        if (error) *error = "JSON text has the wrong shape for this record";
-        return std::nullopt;
-    }
-    return record;
+  std::optional<Json> json = ParseJson(text, error);
+  if (!json) return std::nullopt;
+  T record{};
+  if (!ReadValue(*json, record)) {
+    if (error) *error = "JSON text has the wrong shape for this record";
+    return std::nullopt;
+  }
+  return record;
 }
 
 }  // namespace engine

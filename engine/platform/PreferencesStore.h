@@ -8,17 +8,17 @@
 namespace engine {
 
 struct PreferencesStoreSettings {
-    /// Levels passed to `log`.
-    static constexpr int kLogInfo = 0;
-    static constexpr int kLogWarning = 1;
-    static constexpr int kLogError = 2;
+  /// Levels passed to `log`.
+  static constexpr int kLogInfo = 0;
+  static constexpr int kLogWarning = 1;
+  static constexpr int kLogError = 2;
 
-    /// Database file; the game uses "<data-dir>/prefs.sqlite". Its folder must exist.
-    /// Empty: the values live in memory only, without complaint (tests, no data folder).
-    std::string path;
-    /// Receives every message of the store (level 0 info, 1 warning, 2 error).
-    /// Empty: messages go to stderr. Called on the thread that uses the store.
-    std::function<void(int level, const std::string& message)> log;
+  /// Database file; the game uses "<data-dir>/prefs.sqlite". Its folder must exist.
+  /// Empty: the values live in memory only, without complaint (tests, no data folder).
+  std::string path;
+  /// Receives every message of the store (level 0 info, 1 warning, 2 error).
+  /// Empty: messages go to stderr. Called on the thread that uses the store.
+  std::function<void(int level, const std::string& message)> log;
 };
 
 /// Persistent key-value preferences with three kinds of value: 32-bit int, 32-bit float
@@ -36,41 +36,41 @@ struct PreferencesStoreSettings {
 ///
 /// Not thread-safe: use one store from one thread (the main thread).
 class PreferencesStore {
-public:
-    explicit PreferencesStore(PreferencesStoreSettings settings);
-    /// Flushes whatever is pending and closes the file.
-    ~PreferencesStore();
-    PreferencesStore(const PreferencesStore&) = delete;
-    PreferencesStore& operator=(const PreferencesStore&) = delete;
-    /// A moved-from store may only be destroyed or assigned to.
-    PreferencesStore(PreferencesStore&&) noexcept;
-    PreferencesStore& operator=(PreferencesStore&&) noexcept;
+ public:
+  explicit PreferencesStore(PreferencesStoreSettings settings);
+  /// Flushes whatever is pending and closes the file.
+  ~PreferencesStore();
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+  /// A moved-from store may only be destroyed or assigned to.
+  PreferencesStore(PreferencesStore&&) noexcept;
+  PreferencesStore& operator=(PreferencesStore&&) noexcept;
 
-    /// Value of `key`, or `defaultValue` when the key is absent or holds another kind.
-    int GetInt(std::string_view key, int defaultValue = 0) const;
-    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
-    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  /// Value of `key`, or `defaultValue` when the key is absent or holds another kind.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
-    /// Stores the value (replacing a value of any kind); visible to Get at once.
-    void SetInt(std::string_view key, int value);
-    void SetFloat(std::string_view key, float value);
-    void SetString(std::string_view key, std::string_view value);
+  /// Stores the value (replacing a value of any kind); visible to Get at once.
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
 
-    bool HasKey(std::string_view key) const;
-    void DeleteKey(std::string_view key);
-    void DeleteAll();
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
 
-    /// Writes anything still pending (after an earlier write error) and syncs the file to
-    /// storage. Returns false, with an error logged, when the values are not all on disk.
-    bool Save();
+  /// Writes anything still pending (after an earlier write error) and syncs the file to
+  /// storage. Returns false, with an error logged, when the values are not all on disk.
+  bool Save();
 
-    /// False when the store could not open any file and keeps values in memory only.
-    bool IsPersistent() const;
-    const std::string& Path() const;
+  /// False when the store could not open any file and keeps values in memory only.
+  bool IsPersistent() const;
+  const std::string& Path() const;
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

@@ -10,15 +10,15 @@ namespace adserver {
 class AdStore;
 
 struct AdServerSettings {
-    /// Loopback by default: the server is only reachable from elsewhere when asked.
-    std::string host = "127.0.0.1";
-    /// 0 picks a free port; Port() tells which.
-    int port = 0;
-    /// Largest request body accepted; larger ones are answered 413.
-    std::size_t maxBodyBytes = 64 * 1024;
-    /// Receives one line per request ("GET /api/ad/banner 200") and each handler
-    /// failure; called from the server's worker threads. Empty: nothing is logged.
-    std::function<void(const std::string&)> log;
+  /// Loopback by default: the server is only reachable from elsewhere when asked.
+  std::string host = "127.0.0.1";
+  /// 0 picks a free port; Port() tells which.
+  int port = 0;
+  /// Largest request body accepted; larger ones are answered 413.
+  std::size_t maxBodyBytes = 64 * 1024;
+  /// Receives one line per request ("GET /api/ad/banner 200") and each handler
+  /// failure; called from the server's worker threads. Empty: nothing is logged.
+  std::function<void(const std::string&)> log;
 };
 
 /// The house-ad and feedback HTTP server over an AdStore.
@@ -38,27 +38,27 @@ struct AdServerSettings {
 /// Bind() and Run() are called from one thread; Stop() from any thread. The store
 /// must outlive the server.
 class AdServer {
-public:
-    AdServer(AdStore& store, AdServerSettings settings = {});
-    ~AdServer();
-    AdServer(const AdServer&) = delete;
-    AdServer& operator=(const AdServer&) = delete;
+ public:
+  AdServer(AdStore& store, AdServerSettings settings = {});
+  ~AdServer();
+  AdServer(const AdServer&) = delete;
+  AdServer& operator=(const AdServer&) = delete;
 
-    /// Opens the listening socket; returns the port, or -1 when the address cannot be
-    /// bound (in use, not an address of this machine).
-    int Bind();
-    /// Serves until Stop(); returns false if it was not bound or failed to serve.
-    bool Run();
-    void Stop();
-    bool IsRunning() const;
-    int Port() const { return port_; }
+  /// Opens the listening socket; returns the port, or -1 when the address cannot be
+  /// bound (in use, not an address of this machine).
+  int Bind();
+  /// Serves until Stop(); returns false if it was not bound or failed to serve.
+  bool Run();
+  void Stop();
+  bool IsRunning() const;
+  int Port() const { return port_; }
 
-private:
-    struct Impl;
+ private:
+  struct Impl;
 
-    AdServerSettings settings_;
-    int port_ = -1;
-    std::unique_ptr<Impl> impl_;
+  AdServerSettings settings_;
+  int port_ = -1;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace adserver

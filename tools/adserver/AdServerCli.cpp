@@ -32,179 +32,179 @@ constexpr const char* kUsage =
     "  dino-adserver feedback list --db FILE\n";
 
 struct UsageError {
-    std::string message;
+  std::string message;
 };
 
 // Options ("--name VALUE", or a bare flag) and the positional words around them.
 struct CommandLine {
-    std::vector<std::string> words;
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
+  std::vector<std::string> words;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
 
-    std::optional<std::string> Value(const std::string& name) const {
-        const auto found = values.find(name);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    }
-    std::string Required(const std::string& name) const {
-        auto value = Value(name);
-        if (!value || value->empty()) throw UsageError{"missing --" + name};
-        return *value;
-    }
+  std::optional<std::string> Value(const std::string& name) const {
+    const auto found = values.find(name);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+  std::string Required(const std::string& name) const {
+    auto value = Value(name);
+    if (!value || value->empty()) throw UsageError{"missing --" + name};
+    return *value;
+  }
 };
 
 CommandLine Parse(const std::vector<std::string>& args) {
-    static const std::set<std::string> kValueOptions = {
-        "db", "port", "host", "name", "url", "type", "title", "description", "icon", "image", "image-half"};
-    static const std::set<std::string> kFlagOptions = {"kids", "help"};
-    CommandLine line;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!arg.starts_with("--")) {
-            line.words.push_back(arg);
-            continue;
-        }
-        const std::string name = arg.substr(2);
-        if (kFlagOptions.contains(name)) {
-            line.flags.insert(name);
-        } else if (kValueOptions.contains(name)) {
-            if (i + 1 >= args.size()) throw UsageError{"--" + name + " needs a value"};
-            line.values[name] = args[++i];
-        } else {
-            throw UsageError{"unknown option " + arg};
-        }
+  static const std::set<std::string> kValueOptions = {"db",    "port",        "host", "name",  "url",       "type",
+                                                      "title", "description", "icon", "image", "image-half"};
+  static const std::set<std::string> kFlagOptions = {"kids", "help"};
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      line.words.push_back(arg);
+      continue;
     }
-    return line;
+    const std::string name = arg.substr(2);
+    if (kFlagOptions.contains(name)) {
+      line.flags.insert(name);
+    } else if (kValueOptions.contains(name)) {
+      if (i + 1 >= args.size()) throw UsageError{"--" + name + " needs a value"};
+      line.values[name] = args[++i];
+    } else {
+      throw UsageError{"unknown option " + arg};
+    }
+  }
+  return line;
 }
 
 int ParseNumber(const std::string& text, const char* what, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError{std::string(what) + " must be a number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + text + "\""};
-    return value;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    throw UsageError{std::string(what) + " must be a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + text + "\""};
+  return value;
 }
 
 std::optional<std::string> ReadPicture(const CommandLine& line, const std::string& option) {
-    const auto path = line.Value(option);
-    if (!path) return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read --" + option + " file " + *path);
-    std::string bytes(static_cast<std::size_t>(kMaxPictureFileBytes) + 1, '\0');
-    file.read(bytes.data(), kMaxPictureFileBytes + 1);
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    if (static_cast<std::streamsize>(bytes.size()) > kMaxPictureFileBytes)
-        throw std::runtime_error("--" + option + " file " + *path + " is too large");
-    return bytes;
+  const auto path = line.Value(option);
+  if (!path) return std::nullopt;
+  std::ifstream file(*path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read --" + option + " file " + *path);
+  std::string bytes(static_cast<std::size_t>(kMaxPictureFileBytes) + 1, '\0');
+  file.read(bytes.data(), kMaxPictureFileBytes + 1);
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  if (static_cast<std::streamsize>(bytes.size()) > kMaxPictureFileBytes)
+    throw std::runtime_error("--" + option + " file " + *path + " is too large");
+  return bytes;
 }
 
 int Serve(const CommandLine& line, std::ostream& out, std::ostream& err, const AdServerCli::OnServing& onServing) {
-    if (!line.words.empty()) throw UsageError{"unknown command " + line.words.front()};
-    AdServerSettings settings;
-    if (auto host = line.Value("host")) settings.host = *host;
-    settings.port = line.Value("port") ? ParseNumber(*line.Value("port"), "--port", 0, 65535) : kDefaultPort;
-    // Worker threads log at the same time, and only the standard streams may be written
-    // from several threads at once; the lock keeps any other stream (a test's) whole.
-    auto logLock = std::make_shared<std::mutex>();
-    settings.log = [&err, logLock](const std::string& text) {
-        std::lock_guard lock(*logLock);
-        err.write((text + "\n").data(), static_cast<std::streamsize>(text.size() + 1));
-        err.flush();
-    };
-    AdStore store(line.Required("db"));
-    AdServer server(store, settings);
-    const int port = server.Bind();
-    if (port < 0) {
-        err << "dino-adserver: cannot listen on " << settings.host << ":" << settings.port << "\n";
-        return 1;
-    }
-    out << "listening on " << settings.host << ":" << port << std::endl;
-    if (onServing) onServing(server);
-    return server.Run() ? 0 : 1;
+  if (!line.words.empty()) throw UsageError{"unknown command " + line.words.front()};
+  AdServerSettings settings;
+  if (auto host = line.Value("host")) settings.host = *host;
+  settings.port = line.Value("port") ? ParseNumber(*line.Value("port"), "--port", 0, 65535) : kDefaultPort;
+  // Worker threads log at the same time, and only the standard streams may be written
+  // from several threads at once; the lock keeps any other stream (a test's) whole.
+  auto logLock = std::make_shared<std::mutex>();
+  settings.log = [&err, logLock](const std::string& text) {
+    std::lock_guard lock(*logLock);
+    err.write((text + "\n").data(), static_cast<std::streamsize>(text.size() + 1));
+    err.flush();
+  };
+  AdStore store(line.Required("db"));
+  AdServer server(store, settings);
+  const int port = server.Bind();
+  if (port < 0) {
+    err << "dino-adserver: cannot listen on " << settings.host << ":" << settings.port << "\n";
+    return 1;
+  }
+  out << "listening on " << settings.host << ":" << port << std::endl;
+  if (onServing) onServing(server);
+  return server.Run() ? 0 : 1;
 }
 
 int Ads(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    if (line.words.size() < 2) throw UsageError{"ads needs add, list or remove"};
-    const std::string& action = line.words[1];
-    if (action == "add") {
-        if (line.words.size() != 2) throw UsageError{"unexpected " + line.words[2]};
-        AdRecord ad;
-        ad.appName = line.Required("name");
-        ad.linkUrl = line.Required("url");
-        ad.adType = line.Value("type").value_or("fullscreen");
-        ad.title = line.Value("title").value_or("");
-        ad.description = line.Value("description").value_or("");
-        ad.forKids = line.flags.contains("kids");
-        AdPictures pictures;
-        pictures.icon = ReadPicture(line, "icon");
-        pictures.image = ReadPicture(line, "image");
-        pictures.imageHalf = ReadPicture(line, "image-half");
-        AdStore store(line.Required("db"));
-        try {
-            out << "added ad " << store.AddAd(ad, pictures) << "\n";
-        } catch (const std::invalid_argument& e) {
-            err << "dino-adserver: " << e.what() << "\n";
-            return 1;
-        }
-        return 0;
+  if (line.words.size() < 2) throw UsageError{"ads needs add, list or remove"};
+  const std::string& action = line.words[1];
+  if (action == "add") {
+    if (line.words.size() != 2) throw UsageError{"unexpected " + line.words[2]};
+    AdRecord ad;
+    ad.appName = line.Required("name");
+    ad.linkUrl = line.Required("url");
+    ad.adType = line.Value("type").value_or("fullscreen");
+    ad.title = line.Value("title").value_or("");
+    ad.description = line.Value("description").value_or("");
+    ad.forKids = line.flags.contains("kids");
+    AdPictures pictures;
+    pictures.icon = ReadPicture(line, "icon");
+    pictures.image = ReadPicture(line, "image");
+    pictures.imageHalf = ReadPicture(line, "image-half");
+    AdStore store(line.Required("db"));
+    try {
+      out << "added ad " << store.AddAd(ad, pictures) << "\n";
+    } catch (const std::invalid_argument& e) {
+      err << "dino-adserver: " << e.what() << "\n";
+      return 1;
     }
-    if (action == "list") {
-        if (line.words.size() != 2) throw UsageError{"unexpected " + line.words[2]};
-        AdStore store(line.Required("db"));
-        out << "id\ttype\tkids\tclicks\tserved\tapp_name\tlink_url\ticon_url\timage_url\timage_half_url\n";
-        for (const AdRecord& ad : store.ListAds()) {
-            out << ad.id << '\t' << ad.adType << '\t' << (ad.forKids ? "yes" : "no") << '\t' << ad.clicks << '\t'
-                << ad.served << '\t' << ad.appName << '\t' << ad.linkUrl << '\t' << ad.iconUrl << '\t'
-                << ad.imageUrl << '\t' << ad.imageHalfUrl << '\n';
-        }
-        return 0;
+    return 0;
+  }
+  if (action == "list") {
+    if (line.words.size() != 2) throw UsageError{"unexpected " + line.words[2]};
+    AdStore store(line.Required("db"));
+    out << "id\ttype\tkids\tclicks\tserved\tapp_name\tlink_url\ticon_url\timage_url\timage_half_url\n";
+    for (const AdRecord& ad : store.ListAds()) {
+      out << ad.id << '\t' << ad.adType << '\t' << (ad.forKids ? "yes" : "no") << '\t' << ad.clicks << '\t' << ad.served
+          << '\t' << ad.appName << '\t' << ad.linkUrl << '\t' << ad.iconUrl << '\t' << ad.imageUrl << '\t'
+          << ad.imageHalfUrl << '\n';
     }
-    if (action == "remove") {
-        if (line.words.size() != 3) throw UsageError{"ads remove needs one ID"};
-        const int id = ParseNumber(line.words[2], "ID", 1, 2147483647);
-        AdStore store(line.Required("db"));
-        if (!store.RemoveAd(id)) {
-            err << "dino-adserver: no ad with id " << id << "\n";
-            return 1;
-        }
-        out << "removed ad " << id << "\n";
-        return 0;
+    return 0;
+  }
+  if (action == "remove") {
+    if (line.words.size() != 3) throw UsageError{"ads remove needs one ID"};
+    const int id = ParseNumber(line.words[2], "ID", 1, 2147483647);
+    AdStore store(line.Required("db"));
+    if (!store.RemoveAd(id)) {
+      err << "dino-adserver: no ad with id " << id << "\n";
+      return 1;
     }
-    throw UsageError{"unknown ads command " + action};
+    out << "removed ad " << id << "\n";
+    return 0;
+  }
+  throw UsageError{"unknown ads command " + action};
 }
 
 int Feedback(const CommandLine& line, std::ostream& out) {
-    if (line.words.size() != 2 || line.words[1] != "list") throw UsageError{"feedback needs list"};
-    AdStore store(line.Required("db"));
-    out << "id\treceived_at\tapp_id\tuser_id\tcontent\n";
-    for (const FeedbackRecord& record : store.ListFeedback())
-        out << record.id << '\t' << record.receivedAt << '\t' << record.appId << '\t' << record.userId << '\t'
-            << record.content << '\n';
-    return 0;
+  if (line.words.size() != 2 || line.words[1] != "list") throw UsageError{"feedback needs list"};
+  AdStore store(line.Required("db"));
+  out << "id\treceived_at\tapp_id\tuser_id\tcontent\n";
+  for (const FeedbackRecord& record : store.ListFeedback())
+    out << record.id << '\t' << record.receivedAt << '\t' << record.appId << '\t' << record.userId << '\t'
+        << record.content << '\n';
+  return 0;
 }
 
 }  // namespace
 
 int AdServerCli::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                      const OnServing& onServing) {
-    try {
-        const CommandLine line = Parse(args);
-        if (line.flags.contains("help")) {
-            out << kUsage;
-            return 0;
-        }
-        if (line.words.empty()) return Serve(line, out, err, onServing);
-        if (line.words.front() == "ads") return Ads(line, out, err);
-        if (line.words.front() == "feedback") return Feedback(line, out);
-        throw UsageError{"unknown command " + line.words.front()};
-    } catch (const UsageError& e) {
-        err << "dino-adserver: " << e.message << "\n" << kUsage;
-        return 2;
-    } catch (const std::exception& e) {
-        err << "dino-adserver: " << e.what() << "\n";
-        return 1;
+  try {
+    const CommandLine line = Parse(args);
+    if (line.flags.contains("help")) {
+      out << kUsage;
+      return 0;
     }
+    if (line.words.empty()) return Serve(line, out, err, onServing);
+    if (line.words.front() == "ads") return Ads(line, out, err);
+    if (line.words.front() == "feedback") return Feedback(line, out);
+    throw UsageError{"unknown command " + line.words.front()};
+  } catch (const UsageError& e) {
+    err << "dino-adserver: " << e.message << "\n" << kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    err << "dino-adserver: " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace adserver

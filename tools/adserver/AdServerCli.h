@@ -19,15 +19,15 @@ class AdServer;
 ///   dino-adserver ads remove ID --db FILE
 ///   dino-adserver feedback list --db FILE
 class AdServerCli {
-public:
-    /// Called once the server is bound, just before it starts serving, with the
-    /// server to stop (from any thread) when the process is asked to end.
-    using OnServing = std::function<void(AdServer&)>;
+ public:
+  /// Called once the server is bound, just before it starts serving, with the
+  /// server to stop (from any thread) when the process is asked to end.
+  using OnServing = std::function<void(AdServer&)>;
 
-    /// `args` excludes the program name. Returns the process exit code: 0 done,
-    /// 1 the command failed, 2 the command line was wrong.
-    static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const OnServing& onServing = {});
+  /// `args` excludes the program name. Returns the process exit code: 0 done,
+  /// 1 the command failed, 2 the command line was wrong.
+  static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const OnServing& onServing = {});
 };
 
 }  // namespace adserver

@@ -11,33 +11,33 @@
 #include "tools/adserver/AdServerCli.h"
 
 int main(int argc, char** argv) {
-    // Ctrl-C and SIGTERM are taken by one waiting thread rather than a handler, so
-    // stopping the server needs no global state and runs outside signal context.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Ctrl-C and SIGTERM are taken by one waiting thread rather than a handler, so
+  // stopping the server needs no global state and runs outside signal context.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::atomic<bool> finished = false;
-    std::thread waiter;
-    auto onServing = [&](adserver::AdServer& server) {
-        waiter = std::thread([&server, &stopSignals, &finished] {
-            int signal = 0;
-            sigwait(&stopSignals, &signal);
-            if (finished) return;
-            // The signal may come just before the server starts serving.
-            while (!finished && !server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            server.Stop();
-        });
-    };
+  std::atomic<bool> finished = false;
+  std::thread waiter;
+  auto onServing = [&](adserver::AdServer& server) {
+    waiter = std::thread([&server, &stopSignals, &finished] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      if (finished) return;
+      // The signal may come just before the server starts serving.
+      while (!finished && !server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      server.Stop();
+    });
+  };
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const int code = adserver::AdServerCli::Run(args, std::cout, std::cerr, onServing);
-    finished = true;
-    if (waiter.joinable()) {
-        pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if no signal came
-        waiter.join();
-    }
-    return code;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int code = adserver::AdServerCli::Run(args, std::cout, std::cerr, onServing);
+  finished = true;
+  if (waiter.joinable()) {
+    pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if no signal came
+    waiter.join();
+  }
+  return code;
 }

@@ -9,8 +9,8 @@ namespace engine {
 /// --feedback-server URL) and its settings file; the defaults point at a house-ad
 /// server run on this machine.
 struct ServerSettings {
-    std::string adServer = "http://127.0.0.1:8765";
-    std::string feedbackServer = "http://127.0.0.1:8765";
+  std::string adServer = "http://127.0.0.1:8765";
+  std::string feedbackServer = "http://127.0.0.1:8765";
 };
 
 }  // namespace engine
