@@ -4,6 +4,7 @@
 
 #include "ads/BrelkAdUIManager.h"
 #include "engine/core/Log.h"
+#include "engine/script/ScriptRegistry.h"
 #include "engine/sdk/ads/AdSdkSystem.h"
 
 using namespace engine;
@@ -85,6 +86,53 @@ bool WatchAdStep(Engine& engine) {
 
 void SetBackground(Engine& engine, bool background) {
   engine.System<AdSdkSystem>().NotifyAppState(background ? AppState::Background : AppState::Foreground);
+}
+
+}  // namespace AdScript
+
+namespace AdScript {
+
+void RegisterScriptCommands(ScriptRegistry& registry) {
+  registry.Add({"ads", "fill|nofill|fail-show|slow", "how the test advertisements fill from now",
+                ScriptArgs::Exactly(1), [](Engine& engine, const ScriptWords& args) {
+                  return SetMode(engine, args[0]) ? ScriptResult::Ok() : ScriptResult::BadArgs("unknown mode " + args[0]);
+                }});
+  registry.Add({"expect-ad", "", "a full-screen advertisement is up", ScriptArgs::None(),
+                [](Engine& engine, const ScriptWords&) {
+                  return ScriptResult::Check(IsFullScreenAdShowing(engine), "no full-screen advertisement is up");
+                }});
+  registry.Add({"expect-no-ad", "", "no full-screen advertisement is up", ScriptArgs::None(),
+                [](Engine& engine, const ScriptWords&) {
+                  return ScriptResult::Check(!IsFullScreenAdShowing(engine), "a full-screen advertisement is up");
+                }});
+  registry.Add({"close-ad", "", "press the close button of the advertisement on screen", ScriptArgs::None(),
+                [](Engine& engine, const ScriptWords&) {
+                  return ScriptResult::Check(CloseAd(engine), "no close button is shown");
+                }});
+  registry.Add({"skip-ad", "", "press a video's skip button", ScriptArgs::None(), [](Engine& engine, const ScriptWords&) {
+                  return ScriptResult::Check(SkipAd(engine), "no skip button is shown");
+                }});
+  registry.Add({"watch-ad", "", "watch a rewarded advertisement or video to its end, then close it",
+                ScriptArgs::None(), [](Engine& engine, const ScriptWords&) {
+                  // A rewarded ad or video runs for some seconds; give it at most a minute.
+                  for (int frame = 0; frame < 60 * 60; ++frame) {
+                    if (WatchAdStep(engine)) return ScriptResult::Ok();
+                    engine.Step();
+                  }
+                  return ScriptResult::Expectation("the advertisement did not end within a minute");
+                }});
+  registry.Add({"dismiss-ads", "", "close whatever full-screen advertisement is up", ScriptArgs::None(),
+                [](Engine& engine, const ScriptWords&) {
+                  return ScriptResult::Check(DismissAds(engine), "no advertisement is up");
+                }});
+  for (bool background : {true, false})
+    registry.Add({background ? "background" : "foreground", "",
+                  background ? "the app loses focus" : "the app regains focus", ScriptArgs::None(),
+                  [background](Engine& engine, const ScriptWords&) {
+                    SetBackground(engine, background);
+                    engine.Step();
+                    return ScriptResult::Ok();
+                  }});
 }
 
 }  // namespace AdScript

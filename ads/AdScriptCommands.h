@@ -8,7 +8,15 @@
 #include "engine/core/Engine.h"
 #include "engine/sdk/ads/AdSdkSettings.h"
 
+namespace engine {
+class ScriptRegistry;
+}
+
 namespace AdScript {
+
+// The script commands over the functions below: ads MODE, close-ad, dismiss-ads, skip-ad,
+// watch-ad, background, foreground, expect-ad, expect-no-ad.
+void RegisterScriptCommands(engine::ScriptRegistry& registry);
 
 // Reads "ads.json" from `dataFolder` (when it exists), then applies `mode` (the --ads
 // option: fill, nofill, fail-show, slow) when given. False, with a logged reason, for an

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/script/ScriptRegistry.h"
 #include "talking/PlayerAniController.h"
 #include "talking/RepeatStateMachine.h"
 
@@ -105,64 +106,71 @@ std::string NameOf(RepeatStates s) {
   return i >= 0 && i < 5 ? kStateNames[i] : "?";
 }
 
-ScriptLineResult VoiceCommand(Engine& engine, const std::string& command, const std::vector<std::string>& args) {
-  const bool wait = command == "wait-voice";
-  if (args.empty() || args.size() > (wait ? 2u : 1u)) return {true, false, "expected: " + command + " STATE" + (wait ? " [SECONDS]" : "")};
-  RepeatStates want;
-  if (!StateFromName(args[0], want)) return {true, false, "not a voice state: " + args[0] + " (Idle, Listen, Speak, PlayAction, Stop)"};
-  double seconds = 10;
-  if (args.size() == 2) {
-    char* end = nullptr;
-    seconds = std::strtod(args[1].c_str(), &end);
-    if (args[1].empty() || *end != '\0' || !(seconds > 0)) return {true, false, "not a positive number of seconds: " + args[1]};
-  }
-  RepeatStateMachine* machine = VoiceMachine(engine);
-  if (!machine) return {true, false, "the scene has no voice machine"};
-  if (wait) {
-    const double until = engine.time().unscaledTime + seconds;
-    while (machine->currentState() != want && engine.time().unscaledTime < until) {
-      engine.Step();
-      machine = VoiceMachine(engine);
-      if (!machine) return {true, false, "the voice machine is gone"};
+ScriptHandler VoiceCommand(bool wait) {
+  return [wait](Engine& engine, const ScriptWords& args) {
+    RepeatStates want;
+    if (!StateFromName(args[0], want))
+      return ScriptResult::BadArgs("not a voice state: " + args[0] + " (Idle, Listen, Speak, PlayAction, Stop)");
+    double seconds = 10;
+    if (args.size() == 2) {
+      char* end = nullptr;
+      seconds = std::strtod(args[1].c_str(), &end);
+      if (args[1].empty() || *end != '\0' || !(seconds > 0))
+        return ScriptResult::BadArgs("not a positive number of seconds: " + args[1]);
     }
-  }
-  if (machine->currentState() != want) return {true, false, "the voice machine is in " + NameOf(machine->currentState())};
-  return {true, true, {}};
+    RepeatStateMachine* machine = VoiceMachine(engine);
+    if (!machine) return ScriptResult::Expectation("the scene has no voice machine");
+    if (wait) {
+      const double until = engine.time().unscaledTime + seconds;
+      while (machine->currentState() != want && engine.time().unscaledTime < until) {
+        engine.Step();
+        machine = VoiceMachine(engine);
+        if (!machine) return ScriptResult::Expectation("the voice machine is gone");
+      }
+    }
+    return ScriptResult::Check(machine->currentState() == want,
+                               "the voice machine is in " + NameOf(machine->currentState()));
+  };
 }
 
-ScriptLineResult AnimCommand(Engine& engine, const std::vector<std::string>& args) {
-  if (args.size() != 2) return {true, false, "expected: expect-anim PARAM VALUE"};
+ScriptResult AnimCommand(Engine& engine, const ScriptWords& args) {
   PlayerAniController* player = nullptr;
   for (GameObject* go : engine.objects())
     if (!go->IsDestroyRequested() && (player = go->GetComponent<PlayerAniController>())) break;
   Animator* animator = player ? player->gameObject()->GetComponent<Animator>() : nullptr;
-  if (!animator) return {true, false, "the scene has no talking dinosaur"};
-  if (!animator->HasParameter(args[0])) return {true, false, "the animator has no parameter " + args[0]};
+  if (!animator) return ScriptResult::Expectation("the scene has no talking dinosaur");
+  if (!animator->HasParameter(args[0])) return ScriptResult::BadArgs("the animator has no parameter " + args[0]);
   std::string actual;
   if (args[1] == "true" || args[1] == "false")
     actual = animator->GetBool(args[0]) ? "true" : "false";
   else
     actual = std::to_string(animator->GetInteger(args[0]));
-  if (actual != args[1]) return {true, false, args[0] + " is " + actual};
-  return {true, true, {}};
+  return ScriptResult::Check(actual == args[1], args[0] + " is " + actual);
 }
 
-}  // namespace
-
-ScriptLineResult RunTalkingScriptCommand(Engine& engine, const std::string& command,
-                                         const std::vector<std::string>& args) {
-  if (command == "expect-voice" || command == "wait-voice") return VoiceCommand(engine, command, args);
-  if (command == "expect-anim") return AnimCommand(engine, args);
-  if (command != "tap-object") return {};
-  if (args.size() != 1) return {true, false, "expected: tap-object NAME"};
+ScriptResult TapObject(Engine& engine, const ScriptWords& args) {
   Vector2 p;
   std::string why;
-  if (!ScreenPointOfObject(args[0], p, &why)) return {true, false, why};
+  if (!ScreenPointOfObject(args[0], p, &why)) return ScriptResult::Expectation(why);
   Input::State().PointerDown(0, p);
   engine.Step();
   Input::State().PointerUp(0, p);
   engine.Step();
-  return {true, true, {}};
+  return ScriptResult::Ok();
+}
+
+}  // namespace
+
+void RegisterTalkingScriptCommands(ScriptRegistry& registry) {
+  registry.Add({"tap-object", "NAME", "tap where the main camera sees the world object NAME (e.g. Head)",
+                ScriptArgs::Exactly(1), TapObject});
+  registry.Add({"expect-voice", "STATE", "the voice machine is in STATE (Idle, Listen, Speak, PlayAction, Stop)",
+                ScriptArgs::Exactly(1), VoiceCommand(false)});
+  registry.Add({"wait-voice", "STATE [SECONDS]", "run frames until the voice machine is in STATE (10 s at most)",
+                ScriptArgs::Between(1, 2), VoiceCommand(true)});
+  registry.Add({"expect-anim", "PARAM VALUE",
+                "the talking dinosaur's animator parameter has VALUE (a number, true, false)", ScriptArgs::Exactly(2),
+                AnimCommand});
 }
 
 }  // namespace outdoor

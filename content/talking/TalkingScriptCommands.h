@@ -1,5 +1,5 @@
 #pragma once
-// Script commands of the talking scene, for the game's script runner:
+// Script commands of the talking scene:
 //   tap-object NAME   tap the screen where the main camera sees the world object NAME
 //                     (a name or a path, e.g. "Head"); on an object with a collider the
 //                     tap lands on a point whose ray meets that collider first.
@@ -14,16 +14,13 @@
 
 #include "engine/core/Math.h"
 
-#include "tools/dino/ScriptRunner.h"
-
 namespace engine {
-class Engine;
+class ScriptRegistry;
 }
 
 namespace outdoor {
 
-ScriptLineResult RunTalkingScriptCommand(engine::Engine& engine, const std::string& command,
-                                         const std::vector<std::string>& args);
+void RegisterTalkingScriptCommands(engine::ScriptRegistry& registry);
 
 // The screen point (pixels, origin bottom left) where a tap reaches the object NAME;
 // false with the reason when there is no such point on screen.

@@ -1,66 +1,52 @@
 #include "engine/audio/AudioScript.h"
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessMicrophone.h"
 #include "engine/core/GameObject.h"
+#include "engine/script/ScriptRegistry.h"
 
 namespace engine {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
-
-// Script runners may hand the argument over quoted (file names with spaces); the
-// quotes are not part of the name.
-std::string Unquote(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  return std::string(s);
-}
-
-AudioScriptResult Fail(std::string message) { return AudioScriptResult{true, false, std::move(message)}; }
+// The simulated microphone, or why there is none.
+HeadlessMicrophone* SimulatedMicrophone(Engine& engine) { return engine.System<AudioSystem>().Headless(); }
 
 }  // namespace
 
-AudioScriptResult RunAudioScriptCommand(Engine& engine, std::string_view line) {
-  line = Trim(line);
-  const auto space = line.find_first_of(" \t");
-  const std::string_view command = line.substr(0, space);
-  const std::string argument = Unquote(space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space)));
-  if (command != "mic" && command != "mic-silence" && command != "expect-audio-playing") return {};
-  if (argument.empty()) return Fail(std::string(command) + ": missing argument");
-
-  AudioSystem& audio = engine.System<AudioSystem>();
-  if (command == "expect-audio-playing") {
-    GameObject* go = GameObject::Find(argument);
-    if (!go) return Fail("expect-audio-playing: no object named \"" + argument + "\"");
-    for (AudioSource* source : go->GetComponents<AudioSource>()) {
-      if (source->isPlaying()) return AudioScriptResult{true, true, {}};
-    }
-    return Fail("expect-audio-playing: nothing plays on \"" + argument + "\"");
-  }
-
-  HeadlessMicrophone* mic = audio.Headless();
-  if (!mic) return Fail(std::string(command) + ": there is no simulated microphone");
-  if (command == "mic") {
-    if (!mic->FeedWav(argument, mic->Now())) return Fail("mic: cannot read " + argument);
-    return AudioScriptResult{true, true, {}};
-  }
-  char* end = nullptr;
-  const double seconds = std::strtod(argument.c_str(), &end);
-  if (end == argument.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
-    return Fail("mic-silence: not a positive number of seconds: " + argument);
-  }
-  mic->FeedSilence(seconds, mic->Now());
-  return AudioScriptResult{true, true, {}};
+void RegisterAudioScriptCommands(ScriptRegistry& registry) {
+  registry.Add({"mic", "FILE.wav", "feed a WAV into the simulated microphone from now", ScriptArgs::Exactly(1),
+                [](Engine& engine, const ScriptWords& args) {
+                  if (args[0].empty()) return ScriptResult::BadArgs("missing argument");
+                  HeadlessMicrophone* mic = SimulatedMicrophone(engine);
+                  if (!mic) return ScriptResult::GameError("there is no simulated microphone");
+                  if (!mic->FeedWav(args[0], mic->Now())) return ScriptResult::GameError("cannot read " + args[0]);
+                  return ScriptResult::Ok();
+                }});
+  registry.Add({"mic-silence", "SECONDS", "silence on the microphone for that long from now", ScriptArgs::Exactly(1),
+                [](Engine& engine, const ScriptWords& args) {
+                  const std::string& argument = args[0];
+                  char* end = nullptr;
+                  const double seconds = std::strtod(argument.c_str(), &end);
+                  if (end == argument.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0)
+                    return ScriptResult::BadArgs("not a positive number of seconds: " + argument);
+                  HeadlessMicrophone* mic = SimulatedMicrophone(engine);
+                  if (!mic) return ScriptResult::GameError("there is no simulated microphone");
+                  mic->FeedSilence(seconds, mic->Now());
+                  return ScriptResult::Ok();
+                }});
+  registry.Add({"expect-audio-playing", "NAME", "the object NAME has an audio source that is playing",
+                ScriptArgs::Exactly(1), [](Engine&, const ScriptWords& args) {
+                  GameObject* go = GameObject::Find(args[0]);
+                  if (!go) return ScriptResult::Expectation("no object named \"" + args[0] + "\"");
+                  for (AudioSource* source : go->GetComponents<AudioSource>())
+                    if (source->isPlaying()) return ScriptResult::Ok();
+                  return ScriptResult::Expectation("nothing plays on \"" + args[0] + "\"");
+                }});
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/script/ScriptRunner.h"
 #include "tests/audio/AudioTestUtil.h"
 
 namespace {
@@ -91,17 +92,26 @@ TEST(Synth, BiggerAnimalsSoundDeeperAndLonger) {
   EXPECT_GT(heavy->length(), light->length());
 }
 
+// Runs one script line with only the audio commands registered.
+struct AudioLines {
+  explicit AudioLines(Engine& engine) : runner(engine, registry) { RegisterAudioScriptCommands(registry); }
+  ScriptOutcome Run(const std::string& line) { return runner.RunText(line, "audio.txt"); }
+  ScriptRegistry registry;
+  ScriptRunner runner;
+};
+
 TEST(AudioScript, MicCommandsFeedTheSimulatedMicrophoneFromNow) {
-  const auto path = (std::filesystem::temp_directory_path() / "dino_script_mic.wav").string();
+  const auto path = (std::filesystem::temp_directory_path() / "dino script mic.wav").string();
   ClipOf(Sine(400, 1.0f, 10000, 0.5f), 10000)->SaveWav(path);
   auto eng = MakeHeadlessEngine(HeadlessSettings{0.02});
+  AudioLines lines(*eng);
   auto clip = Microphone::Start("", true, 10, 10000);
   eng->RunFrames(50);  // 1 s of nothing
-  auto r = RunAudioScriptCommand(*eng, "mic \"" + path + "\"");  // as the script runner quotes it
-  EXPECT_TRUE(r.handled && r.ok) << r.message;
+  auto r = lines.Run("mic \"" + path + "\"");  // a file name with a space, quoted
+  EXPECT_TRUE(r.ok) << r.message;
   eng->RunFrames(25);
-  r = RunAudioScriptCommand(*eng, "  mic-silence 0.25 ");  // cuts the sound short
-  EXPECT_TRUE(r.handled && r.ok) << r.message;
+  r = lines.Run("  mic-silence 0.25 ");  // cuts the sound short
+  EXPECT_TRUE(r.ok) << r.message;
   eng->RunFrames(50);
   std::vector<float> ring(static_cast<size_t>(clip->samples()));
   clip->GetData(ring, 0);
@@ -113,47 +123,49 @@ TEST(AudioScript, MicCommandsFeedTheSimulatedMicrophoneFromNow) {
 
 TEST(AudioScript, ExpectAudioPlayingNamesTheObject) {
   auto eng = MakeHeadlessEngine();
+  AudioLines lines(*eng);
   auto* go = GameObject::Create("Dino");
   go->AddComponent<AudioSource>();  // a silent one first
   auto* voice = go->AddComponent<AudioSource>();
-  auto r = RunAudioScriptCommand(*eng, "expect-audio-playing Dino");
-  EXPECT_TRUE(r.handled);
-  EXPECT_FALSE(r.ok);
+  auto r = lines.Run("expect-audio-playing Dino");
+  EXPECT_EQ(r.failure, ScriptFailure::ExpectationFailed);
   EXPECT_NE(r.message.find("nothing plays on \"Dino\""), std::string::npos);
   voice->clip = ClipOf(Sine(400, 1.0f, 10000), 10000);
   voice->Play();
   eng->RunFrames(2);
-  r = RunAudioScriptCommand(*eng, "expect-audio-playing Dino");
-  EXPECT_TRUE(r.handled && r.ok) << r.message;
-  r = RunAudioScriptCommand(*eng, "expect-audio-playing \"Dino\"");
-  EXPECT_TRUE(r.handled && r.ok) << r.message;
-  r = RunAudioScriptCommand(*eng, "expect-audio-playing Nobody");
-  EXPECT_FALSE(r.ok);
+  r = lines.Run("expect-audio-playing Dino");
+  EXPECT_TRUE(r.ok) << r.message;
+  r = lines.Run("expect-audio-playing \"Dino\"");
+  EXPECT_TRUE(r.ok) << r.message;
+  r = lines.Run("expect-audio-playing Nobody");
+  EXPECT_EQ(r.failure, ScriptFailure::ExpectationFailed);
 }
 
 TEST(AudioScript, BadLinesAreReportedAndOthersLeftAlone) {
   auto eng = MakeHeadlessEngine();
-  struct Case { const char* line; bool handled; bool ok; };
+  AudioLines lines(*eng);
+  using F = ScriptFailure;
+  struct Case { const char* line; F failure; };
   const Case cases[] = {
-      {"tap 10 10", false, true},      {"microphone x", false, true},
-      {"mic", true, false},            {"mic /no/such/file.wav", true, false},
-      {"mic-silence", true, false},    {"mic-silence abc", true, false},
-      {"mic-silence -1", true, false}, {"mic-silence 2s", true, false},
-      {"mic-silence 0.5", true, true}, {"mic-silence \"0.5\"", true, true},
-      {"mic \"\"", true, false},
+      {"tap 10 10", F::UnknownCommand},  {"microphone x", F::UnknownCommand},
+      {"mic", F::BadLine},               {"mic /no/such/file.wav", F::GameError},
+      {"mic-silence", F::BadLine},       {"mic-silence abc", F::BadLine},
+      {"mic-silence -1", F::BadLine},    {"mic-silence 2s", F::BadLine},
+      {"mic-silence 0.5", F::None},      {"mic-silence \"0.5\"", F::None},
+      {"mic \"\"", F::BadLine},          {"mic a.wav b.wav", F::BadLine},
   };
   for (const Case& c : cases) {
-    const auto r = RunAudioScriptCommand(*eng, c.line);
-    EXPECT_EQ(r.handled, c.handled) << c.line;
-    EXPECT_EQ(r.ok, c.ok) << c.line;
+    const auto r = lines.Run(c.line);
+    EXPECT_EQ(r.failure, c.failure) << c.line << ": " << r.message;
+    EXPECT_EQ(r.ok, c.failure == F::None) << c.line;
     if (!r.ok) {
-      EXPECT_FALSE(r.message.empty()) << c.line;
+      EXPECT_NE(r.message.find("audio.txt:1: "), std::string::npos) << c.line;
     }
   }
   AudioSettings none;
   none.microphone = false;
   eng->System<AudioSystem>().Configure(none);
-  EXPECT_FALSE(RunAudioScriptCommand(*eng, "mic-silence 1").ok);
+  EXPECT_EQ(lines.Run("mic-silence 1").failure, F::GameError);
 }
 
 }  // namespace

@@ -18,11 +18,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Permission.h"
+#include "engine/script/ScriptRunner.h"
 #include "engine/sdk/analytics/AnalyticsService.h"
 #include "talking/PlayerAniController.h"
 #include "talking/RepeatStateMachine.h"
 #include "tools/dino/GameWiring.h"
-#include "tools/dino/ScriptRunner.h"
 
 namespace outdoortest {
 
@@ -46,8 +46,8 @@ struct OutDoorFixture {
       voice = dinosaur->GetComponent<RepeatStateMachine>();
       animator = dinosaur->GetComponent<Animator>();
     }
-    runner = std::make_unique<ScriptRunner>(*eng);
-    AddGameScriptCommands(*runner);
+    RegisterGameScriptCommands(registry);
+    runner = std::make_unique<ScriptRunner>(*eng, registry);
   }
 
   // Runs script lines; fails the test with the runner's message.
@@ -82,6 +82,7 @@ struct OutDoorFixture {
   }
 
   std::unique_ptr<Engine> eng;
+  ScriptRegistry registry;
   std::unique_ptr<ScriptRunner> runner;
   GameObject* dinosaur = nullptr;
   PlayerAniController* player = nullptr;

@@ -203,12 +203,15 @@ TEST(OutDoorReload, EnteringTheSceneAgainBuildsItAfresh) {
 
 TEST(OutDoorScript, TapObjectRefusesWhatIsNotThere) {
   OutDoorFixture f;
-  auto r = outdoor::RunTalkingScriptCommand(*f.eng, "tap-object", {"NoSuchThing"});
-  EXPECT_TRUE(r.handled);
-  EXPECT_FALSE(r.ok);
+  // Only the talking scene's own commands, so nothing else can answer for them.
+  ScriptRegistry talking;
+  outdoor::RegisterTalkingScriptCommands(talking);
+  ScriptRunner runner(*f.eng, talking);
+  auto r = runner.RunText("tap-object NoSuchThing");
+  EXPECT_EQ(r.failure, ScriptFailure::ExpectationFailed);
   EXPECT_NE(r.message.find("NoSuchThing"), std::string::npos);
-  EXPECT_FALSE(outdoor::RunTalkingScriptCommand(*f.eng, "tap-object", {}).ok);
-  EXPECT_FALSE(outdoor::RunTalkingScriptCommand(*f.eng, "tap", {"1", "2"}).handled);
+  EXPECT_EQ(runner.RunText("tap-object").failure, ScriptFailure::BadLine);
+  EXPECT_EQ(runner.RunText("tap 1 2").failure, ScriptFailure::UnknownCommand);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const char* DinoUsage() {
          "  --data-dir DIR        where preferences, the log and analytics go\n"
          "  --seed N              seed of the game's random numbers\n"
          "  --clock TIME          local time to start from, e.g. 2025-08-20T10:00:00\n"
-         "  --script FILE         play a script of inputs and checks (headless)\n"
+         "  --script FILE         play a script of inputs and checks (see --help-script)\n"
          "  --screenshot FILE     write a PNG of the last frame when the run ends\n"
          "  --mic FILE            headless: feed this WAV into the microphone\n"
          "  --audio-out FILE      headless: write what was mixed to this WAV\n"
@@ -27,7 +27,8 @@ const char* DinoUsage() {
          "  --talking-species S   the talking dinosaur: tyrannosaurus (default) or raptor\n"
          "  --fullscreen          open the window full screen\n"
          "  --size WxH            window size (default 1280x720)\n"
-         "  --help                this text\n";
+         "  --help                this text\n"
+         "  --help-script         every script command with its usage\n";
 }
 
 static bool ParseDouble(const std::string& s, double& out) {
@@ -64,6 +65,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
     std::string v;
     if (arg == "--headless") o.headless = true;
     else if (arg == "--help" || arg == "-h") o.help = true;
+    else if (arg == "--help-script") o.helpScript = true;
     else if (arg == "--fullscreen") o.fullscreen = true;
     else if (arg == "--deny-microphone") o.denyMicrophone = true;
     else if (arg == "--analytics-fail") o.analyticsFails = true;

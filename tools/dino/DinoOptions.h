@@ -6,6 +6,7 @@
 struct DinoOptions {
   bool headless = false;
   bool help = false;
+  bool helpScript = false;  // print the script commands and stop
   double seconds = -1;  // < 0: no limit (headless without a script defaults to 15 s)
   long frames = -1;
   std::string scene;    // start here instead of the start screen

@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "ads/AdScriptCommands.h"
-#include "app/PlayerPrefsKey.h"
 #include "content/scenes/GameScenes.h"
 #include "content/talking/OutDoorScene.h"
 #include "talking/RandomBehaviour.h"
@@ -17,10 +16,11 @@
 #include "engine/platform/Permission.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/RenderScript.h"
+#include "engine/script/ScriptRunner.h"
 #include "engine/sdk/analytics/AnalyticsService.h"
 #include "tools/dino/GameWiring.h"
 #include "tools/dino/HeadlessPlayer.h"
-#include "tools/dino/ScriptRunner.h"
 
 using namespace engine;
 
@@ -39,6 +39,14 @@ const char* LevelName(LogLevel level) {
 int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   if (options.help) {
     out << DinoUsage();
+    return 0;
+  }
+  if (options.helpScript) {
+    ScriptRegistry registry;
+    RegisterGameScriptCommands(registry);
+    out << "A script is one command a line; '#' starts a comment, double quotes group words.\n"
+           "Screen points are pixels from the bottom left. The commands:\n"
+        << registry.Help();
     return 0;
   }
 
@@ -134,16 +142,15 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   };
   bool quit = false;
   if (!options.script.empty()) {
-    ScriptRunner runner(engine);
-    AddGameScriptCommands(runner);
-    runner.SetPrefDefaults(&PlayerPrefsKey::DefaultValue);
+    ScriptRegistry registry;
+    RegisterGameScriptCommands(registry);
+    ScriptRunner runner(engine, registry);
     auto outcome = runner.RunFile(options.script);
     if (!outcome.ok) {
       err << "dino: " << outcome.message << "\n";
-      code = outcome.message.find("unknown command") != std::string::npos ||
-                     outcome.message.find("expected:") != std::string::npos
-                 ? 2
-                 : 1;
+      // A script that does not read (a usage error) differs from one whose check failed.
+      bool unreadable = outcome.failure == ScriptFailure::UnknownCommand || outcome.failure == ScriptFailure::BadLine;
+      code = unreadable ? 2 : 1;
       quit = true;
     } else {
       quit = outcome.quit || (options.seconds < 0 && options.frames < 0);

@@ -1,0 +1,44 @@
+#include "engine/ui/UiScript.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/script/ScriptRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+bool Shown(GameObject* go) { return go && go->activeInHierarchy(); }
+
+}  // namespace
+
+void RegisterUiScriptCommands(ScriptRegistry& registry) {
+  registry.Add({"tap-ui", "NAME", "tap the middle of a named interface object", ScriptArgs::Exactly(1),
+                [](Engine& engine, const ScriptWords& args) {
+                  GameObject* go = GameObject::Find(args[0]);
+                  if (!Shown(go)) return ScriptResult::Expectation("no active object named \"" + args[0] + "\"");
+                  RectTransform* rt = go->GetComponent<RectTransform>();
+                  if (!rt) return ScriptResult::BadArgs("\"" + args[0] + "\" is not an interface object");
+                  engine.System<UiSystem>().Layout();
+                  Vector2 p = rt->ScreenCenter();
+                  Input::State().PointerDown(0, p);
+                  engine.Step();
+                  Input::State().PointerUp(0, p);
+                  engine.Step();
+                  return ScriptResult::Ok();
+                }});
+  registry.Add({"expect-active", "NAME", "the named object is active in the hierarchy", ScriptArgs::Exactly(1),
+                [](Engine&, const ScriptWords& args) {
+                  GameObject* go = GameObject::Find(args[0]);
+                  return ScriptResult::Check(Shown(go), go ? "it is inactive" : "no object has that name");
+                }});
+  registry.Add({"expect-inactive", "NAME", "the named object is inactive or absent", ScriptArgs::Exactly(1),
+                [](Engine&, const ScriptWords& args) {
+                  return ScriptResult::Check(!Shown(GameObject::Find(args[0])), "it is active");
+                }});
+}
+
+}  // namespace engine
