@@ -1,16 +1,19 @@
 #include "ads/AdLinkOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
+#include <cctype>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
-extern char** environ;
-
 namespace {
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+// Schemes match without regard to case, as the link check reads them.
+bool IsStoreLink(const std::string& url) {
+  static constexpr std::string_view kScheme = "market://";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  return true;
+}
 
 // A refused link is outside text: keep it to one short, printable log line.
 std::string ForLog(const std::string& url) {
@@ -20,45 +23,25 @@ std::string ForLog(const std::string& url) {
   return out;
 }
 
-bool SpawnOpener(const std::string& url) {
-  // No shell: the link is one argv entry and cannot become a command.
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
 }  // namespace
 
-bool IsAllowedAdLink(const std::string& url) {
-  const char* schemes[] = {"market://", "https://", "http://"};
-  bool known = false;
-  for (const char* s : schemes)
-    if (StartsWith(url, s) && url.size() > std::char_traits<char>::length(s)) known = true;
-  if (!known) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
-}
+// One rule for every link the game opens: the engine's (schemes, length, ASCII only).
+bool IsAllowedAdLink(const std::string& url) { return engine::CheckLink(url).empty(); }
 
 AdLinkOpener::AdLinkOpener(engine::Engine& engine) : engine_(engine) {
   launcher = [this](const std::string& url) {
     if (engine_.backend().IsHeadless()) return true;
-    return SpawnOpener(url);
+    return desktop_.Open(url);
   };
 }
 
 bool AdLinkOpener::Open(const std::string& url) {
-  if (!IsAllowedAdLink(url)) {
-    engine::Log::Warning("Refused to open the ad link \"" + ForLog(url) + "\": only market://, https:// and http:// links are opened");
+  if (std::string why = engine::CheckLink(url); !why.empty()) {
+    engine::Log::Warning("Refused to open the ad link \"" + ForLog(url) + "\": " + why);
     return false;
   }
   opened.push_back(url);
-  if (StartsWith(url, "market://")) {
+  if (IsStoreLink(url)) {
     lastStoreLink = url;
     engine::Log::Info("Store page: " + url);
     return true;

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/LinkOpener.h"
 
-// True for a link that may be opened: one of the three schemes, something after it,
-// and no spaces or control characters.
+// True for a link that may be opened: the engine's link check (one of the three schemes,
+// something after it, no spaces, control characters or bytes outside ASCII, a sane length).
 bool IsAllowedAdLink(const std::string& url);
 
 class AdLinkOpener final : public engine::EngineSystem {
@@ -28,4 +29,5 @@ class AdLinkOpener final : public engine::EngineSystem {
 
  private:
   engine::Engine& engine_;
+  engine::DesktopLinkOpener desktop_;
 };

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "ads/AdLinkOpener.h"
 #include "ads/AdWebRequests.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileRead.h"
 #include "engine/platform/PngCodec.h"
 
 using namespace engine;
@@ -41,6 +43,17 @@ bool IsServerRelativePath(const std::string& path) {
   for (unsigned char c : path)
     if (c < 0x21 || c == 0x7f || c == '\\') return false;
   return true;
+}
+
+// What a view of that kind cannot do without, or empty when the ad is showable: a link
+// a tap can open, and for the full-screen view a picture (without one it has no
+// template), for the banner a name or an icon to show.
+std::string MissingForView(AdType type, const AdData& ad) {
+  if (!IsAllowedAdLink(ad.link_url)) return "usable link_url";
+  if (type == AdType::Fullscreen && ad.image_url.empty() && ad.image_half_url.empty())
+    return "image_url or image_half_url";
+  if (type == AdType::Banner && ad.app_name.empty() && ad.icon_url.empty()) return "app_name or icon_url";
+  return {};
 }
 
 // Writes through a temporary file that replaces the old one, so a killed game never
@@ -146,6 +159,12 @@ Coroutine BrelkAdManager::LoadAd(AdType type) {
       OnAdFailed.Invoke("JSON parse exception: " + error);
       co_return;
     }
+    // Any JSON object parses as a record; one the views cannot show must not replace
+    // (and be cached over) the ad the player would otherwise see.
+    if (std::string missing = MissingForView(type, *parsed); !missing.empty()) {
+      OnAdFailed.Invoke(std::string("The ") + AdTypeName(type) + " ad has no " + missing);
+      co_return;
+    }
     int& counter = type == AdType::Fullscreen ? LoadFullscreenNum : LoadBannerNum;
     ++counter;
     const std::string& self = Engine::Get().application().identifier;
@@ -232,22 +251,25 @@ std::shared_ptr<AdData> BrelkAdManager::LoadAdFromLocal(AdType type) const {
   if (folder.empty()) return nullptr;
   bool full = type == AdType::Fullscreen;
   std::string jsonPath = PathIn(folder, full ? FullJson : BannerJson);
-  std::error_code ec;
-  if (!std::filesystem::exists(jsonPath, ec)) return nullptr;
-  std::ifstream in(jsonPath, std::ios::binary);
-  if (!in) {
-    Log::Info("LoadAdFromLocal Error: cannot read " + jsonPath);
+  // We write a few hundred bytes here; the cap only keeps out what we never wrote.
+  FileReadResult file = ReadRegularFile(jsonPath, 256 * 1024);
+  if (file.status == FileReadResult::Status::Missing) return nullptr;
+  if (!file.ok()) {
+    Log::Info("LoadAdFromLocal Error: " + file.error);
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto parsed = ParseRecord<AdData>(text.str(), &error);
+  auto parsed = ParseRecord<AdData>(file.bytes, &error);
   if (!parsed) {
     Log::Info("LoadAdFromLocal Error: " + error);
     return nullptr;
   }
+  if (std::string missing = MissingForView(type, *parsed); !missing.empty()) {
+    Log::Info("LoadAdFromLocal Error: the cached ad has no " + missing);
+    return nullptr;
+  }
   auto ad = std::make_shared<AdData>(std::move(*parsed));
+  std::error_code ec;
   std::string iconPath = PathIn(folder, full ? FullIcon : BannerIcon);
   if (std::filesystem::exists(iconPath, ec)) {
     if (auto tex = LoadAdPictureFile(iconPath, &error))

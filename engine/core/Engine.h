@@ -71,6 +71,9 @@ struct ScreenState {
 struct ApplicationState {
   std::string identifier = "com.dino.talking";
   std::string dataPath;  // the folder the game writes to
+  // False when that folder can be read but not written (read-only, full): the
+  // preferences then live in memory for the run and the saved ones are left untouched.
+  bool dataWritable = true;
   int targetFrameRate = -1;
   bool isFocused = true;
   bool quitRequested = false;

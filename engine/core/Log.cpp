@@ -1,13 +1,47 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
 
+namespace {
+// Log lines carry outside text (server answers, file names, player input). A line
+// break or escape code in it would forge log lines or reach the reader's terminal, so
+// control characters are written as escapes and one entry stays one line.
+std::string OneLine(std::string_view text) {
+  static constexpr std::size_t kMaxBytes = 8192;
+  std::string out;
+  out.reserve(std::min(text.size(), kMaxBytes) + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= kMaxBytes) {
+      out += "... (" + std::to_string(text.size() - i) + " more bytes)";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != 0x7f) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+}  // namespace
+
 void Logger::Write(LogLevel level, std::string_view text) {
-  LogEntry e{level, std::string(text), frame_ ? frame_() : 0};
+  LogEntry e{level, OneLine(text), frame_ ? frame_() : 0};
   if (echo_ && level >= echoLevel_) {
     static const char* const kNames[] = {"info", "warning", "error"};
     std::fprintf(stderr, "[%s] %s\n", kNames[static_cast<int>(level)], e.text.c_str());

@@ -84,9 +84,9 @@ std::optional<DataPaths> DataPaths::Prepare(std::string_view dataDir, std::strin
   }
   if (!ok) {
     SetError(error, "cannot write in data folder '" + root.string() + "': " + std::strerror(err));
-    return std::nullopt;
+    return DataPaths(root.string(), false);
   }
-  return DataPaths(root.string());
+  return DataPaths(root.string(), true);
 }
 
 std::string DataPaths::PreferencesFile() const { return (fs::path(root_) / "prefs.sqlite").string(); }

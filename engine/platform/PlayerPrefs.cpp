@@ -14,6 +14,7 @@ void PlayerPrefsSystem::Open(const std::string& path) {
 void PlayerPrefsSystem::OpenAt(const std::string& path) {
   PreferencesStoreSettings settings;
   settings.path = path;
+  settings.readOnly = !engine_.application().dataWritable;
   Engine* eng = &engine_;
   settings.log = [eng](int level, const std::string& message) {
     LogLevel l = level >= PreferencesStoreSettings::kLogError     ? LogLevel::Error
@@ -48,6 +49,7 @@ bool HasKey(const std::string& key) { return S().HasKey(key); }
 void DeleteKey(const std::string& key) { S().DeleteKey(key); }
 void DeleteAll() { S().DeleteAll(); }
 void Save() { S().Save(); }
+Batch::Batch() : batch_(S()) {}
 }  // namespace PlayerPrefs
 
 }  // namespace engine

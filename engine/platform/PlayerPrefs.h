@@ -43,6 +43,15 @@ void DeleteKey(const std::string& key);
 void DeleteAll();
 // Flushes to storage; every Set is already crash-safe when it returns.
 void Save();
+// The sets and deletes made while a Batch lives reach the file together, in one
+// transaction, when it ends (see PreferencesStore::BeginBatch).
+class Batch {
+ public:
+  Batch();
+
+ private:
+  PreferencesBatch batch_;
+};
 }  // namespace PlayerPrefs
 
 }  // namespace engine

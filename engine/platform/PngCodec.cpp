@@ -1,5 +1,7 @@
 #include "engine/platform/PngCodec.h"
 
+#include "engine/platform/FileRead.h"
+
 #include <spng.h>
 
 #include <cerrno>
@@ -116,29 +118,16 @@ std::optional<PixelImage> PngCodec::Decode(std::span<const std::uint8_t> bytes, 
 }
 
 std::optional<PixelImage> PngCodec::DecodeFile(const std::string& path, std::string* error) const {
-  std::error_code ec;
-  const auto fileSize = std::filesystem::file_size(path, ec);
-  if (ec) {
-    SetError(error, "cannot read PNG file '" + path + "': " + ec.message());
-    return std::nullopt;
-  }
-  if (fileSize > settings_.maxFileBytes) {
-    SetError(error, "PNG file '" + path + "' has " + std::to_string(fileSize) + " bytes, more than the allowed " +
-                        std::to_string(settings_.maxFileBytes));
-    return std::nullopt;
-  }
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    SetError(error, "cannot open PNG file '" + path + "'");
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fileSize));
-  if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    SetError(error, "cannot read PNG file '" + path + "'");
+  FileReadResult file = ReadRegularFile(path, settings_.maxFileBytes);
+  if (!file.ok()) {
+    SetError(error, file.status == FileReadResult::Status::Missing ? "cannot read PNG file '" + path + "': no such file"
+                                                                     : "cannot read PNG file: " + file.error);
     return std::nullopt;
   }
   std::string why;
-  auto image = Decode(bytes, &why);
+  auto image = Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(file.bytes.data()),
+                                                    file.bytes.size()),
+                      &why);
   if (!image) {
     SetError(error, "PNG file '" + path + "': " + why);
   }

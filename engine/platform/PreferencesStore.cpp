@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,7 @@ struct PreferencesStore::Impl {
   std::unordered_set<std::string, KeyHash, KeyEqual> dirty;
   bool clearPending = false;
   bool writeFailing = false;
+  int batchDepth = 0;
 
   explicit Impl(PreferencesStoreSettings s) : settings(std::move(s)) {}
 
@@ -303,7 +305,68 @@ struct PreferencesStore::Impl {
     return true;
   }
 
+  // Copies the file's values into the cache without writing a byte: no WAL switch, no
+  // table, no moving aside. A WAL file left by a killed game needs its side files,
+  // which a read-only folder may not let SQLite create; then the main file is read as
+  // it stands (immutable), which at worst misses the last unflushed writes.
+  void OpenReadOnly() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(settings.path, ec)) {
+      Log(PreferencesStoreSettings::kLogWarning,
+          "preferences are kept in memory for this run: the data folder cannot be written");
+      return;
+    }
+    OpenOutcome outcome = TryOpenReadOnly(settings.path, SQLITE_OPEN_READONLY);
+    if (outcome != OpenOutcome::Ok)
+      outcome = TryOpenReadOnly("file:" + UriPath(settings.path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (outcome != OpenOutcome::Ok) cache.clear();
+    Log(PreferencesStoreSettings::kLogWarning,
+        std::string("preferences are kept in memory for this run: the data folder cannot be written") +
+            (outcome == OpenOutcome::Ok ? "; the saved values were read and are left as they are"
+                                        : "; the saved values could not be read and are left as they are"));
+  }
+
+  static std::string UriPath(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+      if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+        out += static_cast<char>(c);
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+    }
+    return out;
+  }
+
+  OpenOutcome TryOpenReadOnly(const std::string& name, int flags) {
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc, "cannot open for reading");
+    sqlite3_extended_result_codes(db, 1);
+    std::string check;
+    rc = ExecOne("PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK) return Fail(rc, "integrity check failed");
+    if (check != "ok") {
+      Log(PreferencesStoreSettings::kLogError, "preferences file '" + settings.path + "' is damaged: " + check);
+      Close();
+      return OpenOutcome::Corrupt;
+    }
+    if (const OpenOutcome layout = CheckLayout(); layout != OpenOutcome::Ok) return layout;
+    OpenOutcome outcome = OpenOutcome::Ok;
+    // A new file has no table yet: nothing to read.
+    if (ExecOne("SELECT 1 FROM prefs LIMIT 0") == SQLITE_OK) outcome = LoadAll();
+    Close();  // memory only from here on: nothing may be written
+    return outcome;
+  }
+
   void Open() {
+    if (settings.readOnly) {
+      OpenReadOnly();
+      return;
+    }
     OpenOutcome outcome = TryOpen();
     if (outcome == OpenOutcome::Corrupt && MoveAside()) {
       outcome = TryOpen();
@@ -408,7 +471,7 @@ struct PreferencesStore::Impl {
       it->second = std::move(value);
     }
     dirty.insert(it->first);
-    Flush();
+    if (batchDepth == 0) Flush();
   }
 
   template <class T>
@@ -474,21 +537,35 @@ void PreferencesStore::DeleteKey(std::string_view key) {
   }
   auto node = impl_->cache.extract(it);
   impl_->dirty.insert(std::move(node.key()));
-  impl_->Flush();
+  if (impl_->batchDepth == 0) impl_->Flush();
 }
 
 void PreferencesStore::DeleteAll() {
   impl_->cache.clear();
   impl_->dirty.clear();
   impl_->clearPending = true;
-  impl_->Flush();
+  if (impl_->batchDepth == 0) impl_->Flush();
+}
+
+void PreferencesStore::BeginBatch() { ++impl_->batchDepth; }
+
+bool PreferencesStore::CommitBatch() {
+  Impl& s = *impl_;
+  if (s.batchDepth > 0 && --s.batchDepth > 0) return true;
+  if (!s.db) {
+    s.dirty.clear();
+    s.clearPending = false;
+    return s.settings.path.empty() || s.settings.readOnly;
+  }
+  return s.Flush();
 }
 
 bool PreferencesStore::Save() {
   Impl& s = *impl_;
   if (!s.db) {
-    // A store asked to live in memory (no path) has nothing to complain about.
-    if (!s.settings.path.empty()) {
+    // A store asked to live in memory (no path, or a read-only folder, already said at
+    // start) has nothing to complain about.
+    if (!s.settings.path.empty() && !s.settings.readOnly) {
       s.Log(PreferencesStoreSettings::kLogError, "preferences cannot be saved: no preferences file is open");
     }
     return false;

@@ -16,6 +16,10 @@ struct PreferencesStoreSettings {
   /// Database file; the game uses "<data-dir>/prefs.sqlite". Its folder must exist.
   /// Empty: the values live in memory only, without complaint (tests, no data folder).
   std::string path;
+  /// Reads the file's values in and never writes, moves or creates anything: the game on
+  /// a read-only or full data folder keeps its changes in memory for the run
+  /// (IsPersistent() is false) and leaves the old store exactly as it was.
+  bool readOnly = false;
   /// Receives every message of the store (level 0 info, 1 warning, 2 error).
   /// Empty: messages go to stderr. Called on the thread that uses the store.
   std::function<void(int level, const std::string& message)> log;
@@ -60,6 +64,15 @@ class PreferencesStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
+  /// Between BeginBatch and CommitBatch, changes are visible to Get at once but reach the
+  /// file together, in one transaction, at CommitBatch: a process killed in between
+  /// keeps none of them, so values that only make sense together (a saved history)
+  /// never mix two saves. Batches nest; the outermost CommitBatch writes.
+  void BeginBatch();
+  /// False when the batch's changes could not be written (they stay pending, as any
+  /// failed write, for the next write or Save()).
+  bool CommitBatch();
+
   /// Writes anything still pending (after an earlier write error) and syncs the file to
   /// storage. Returns false, with an error logged, when the values are not all on disk.
   bool Save();
@@ -71,6 +84,18 @@ class PreferencesStore {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+/// BeginBatch on construction, CommitBatch on destruction.
+class PreferencesBatch {
+ public:
+  explicit PreferencesBatch(PreferencesStore& store) : store_(store) { store_.BeginBatch(); }
+  ~PreferencesBatch() { store_.CommitBatch(); }
+  PreferencesBatch(const PreferencesBatch&) = delete;
+  PreferencesBatch& operator=(const PreferencesBatch&) = delete;
+
+ private:
+  PreferencesStore& store_;
 };
 
 }  // namespace engine

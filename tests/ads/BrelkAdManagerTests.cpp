@@ -3,6 +3,8 @@
 // click reports and the children's flag.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -129,7 +131,7 @@ TEST_F(BrelkAdManagerTest, FreshAdsBecomeCurrentAreCachedAndShownAtTheNextStartW
 
 TEST_F(BrelkAdManagerTest, TheServerOfferingThisAppIsAskedAgainFourTimesAndTheFifthAnswerIsTaken) {
   const std::string self = eng->application().identifier;
-  server.Answer("GET /api/ad/fullscreen", 200, AdJson(3, "Ourselves", "", "", "", "market://details?id=" + self));
+  server.Answer("GET /api/ad/fullscreen", 200, AdJson(3, "Ourselves", "", "/img/us.png", "", "market://details?id=" + self));
   server.Answer("GET /api/ad/banner", 500, "");
   client->Initialize();
   ASSERT_TRUE(PumpUntil(*eng, [&] { return fullInits == 2; }));
@@ -167,7 +169,8 @@ TEST_F(BrelkAdManagerTest, MalformedAndOddAnswersFailWithTheirTextAndKeepThePrev
 }
 
 TEST_F(BrelkAdManagerTest, FieldsOfTheWrongTypeStayEmptyAndTheAdIsStillTaken) {
-  server.Answer("GET /api/ad/fullscreen", 200, R"({"id":"7","app_name":5,"link_url":"https://example.org/x","extra":{"a":1}})");
+  server.Answer("GET /api/ad/fullscreen", 200,
+                R"({"id":"7","app_name":5,"image_url":"/img/x.png","link_url":"https://example.org/x","extra":{"a":1}})");
   server.Answer("GET /api/ad/banner", 500, "");
   client->Initialize();
   ASSERT_TRUE(PumpUntil(*eng, [&] { return fullInits == 2; }));
@@ -233,6 +236,89 @@ TEST_F(BrelkAdManagerTest, ClicksWithoutAPositiveIdSendNothing) {
   int posts = 0;
   for (auto& r : server.seen()) posts += r.method == "POST";
   EXPECT_EQ(posts, 1);
+}
+
+TEST_F(BrelkAdManagerTest, AnAnswerAViewCannotShowKeepsTheAdWeHaveAndIsNotCached) {
+  struct Case {
+    const char* what;
+    std::string full, banner;
+  };
+  std::vector<Case> cases = {
+      {"any JSON object", "{}", "{}"},
+      {"no link", AdJson(5, "Full", "/i.png", "/f.png", "", ""), AdJson(6, "Banner", "/i.png", "", "", "")},
+      {"a link of another scheme", AdJson(5, "Full", "/i.png", "/f.png", "", "file:///etc/passwd"),
+       AdJson(6, "Banner", "/i.png", "", "", "javascript:alert(1)")},
+      {"a link with bytes outside ASCII", AdJson(5, "Full", "/i.png", "/f.png", "", "https://example.org/Ã©"),
+       AdJson(6, "Banner", "/i.png", "", "", "https://example.org/" + std::string(3000, 'a'))},
+      {"nothing to show", AdJson(5, "Full", "/i.png", "", ""), AdJson(6, "", "", "/b.png")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    NewRun();
+    server.Answer("GET /api/ad/fullscreen", 200, c.full);
+    server.Answer("GET /api/ad/banner", 200, c.banner);
+    client->Initialize();
+    ASSERT_TRUE(PumpUntil(*eng, [&] { return failures.size() == 2; }));
+    EXPECT_EQ(client->fullscreenAd, client->defaultFullscreenAd);
+    EXPECT_EQ(client->bannerAd, client->defaultBannerAd);
+    EXPECT_EQ(fullInits, 1);
+    EXPECT_FALSE(fs::exists(folder / "ad_full.json"));
+    EXPECT_FALSE(fs::exists(folder / "ad_banner.json"));
+  }
+}
+
+TEST_F(BrelkAdManagerTest, RedirectsAwayFromOurServerAreNotFollowed) {
+  TinyAdServer elsewhere;
+  elsewhere.Answer("GET /ad", 200, AdJson(31, "Elsewhere", "", "/img/e.png"));
+  elsewhere.Answer("GET /pic.png", 200, PngBytes(4, 4, 1, 2, 3));
+  server.Answer("GET /api/ad/fullscreen", 302, elsewhere.base() + "/ad");
+  server.Answer("GET /api/ad/banner", 200, AdJson(32, "Banner App", "/img/b_icon.png", ""));
+  server.Answer("GET /img/b_icon.png", 302, elsewhere.base() + "/pic.png");
+  client->Initialize();
+  ASSERT_TRUE(PumpUntil(*eng, [&] { return bannerInits == 2 && !failures.empty(); }));
+  EXPECT_EQ(failures[0].rfind("Failed to load Fullscreen ad: ", 0), 0u) << failures[0];
+  EXPECT_EQ(client->fullscreenAd, client->defaultFullscreenAd);
+  EXPECT_EQ(client->bannerAd->app_name, "Banner App");
+  EXPECT_FALSE(client->bannerAd->iconTexture);  // the picture stayed where it was sent
+  EXPECT_TRUE(elsewhere.seen().empty());
+}
+
+TEST_F(BrelkAdManagerTest, ServerTextReachesTheLogAsOneLine) {
+  server.Answer("GET /api/ad/fullscreen", 200, AdJson(41, "Full", "/img/\r\n[0] info: forged", "/img/f.png"));
+  server.Answer("GET /api/ad/banner", 500, "");
+  client->Initialize();
+  ASSERT_TRUE(PumpUntil(*eng, [&] { return fullInits == 2; }));
+  bool sawDownloadLine = false;
+  for (const LogEntry& e : eng->log().Entries()) {
+    EXPECT_EQ(e.text.find_first_of("\r\n"), std::string::npos) << e.text;
+    sawDownloadLine = sawDownloadLine || e.text.find("Failed to download texture from: ") != std::string::npos;
+  }
+  EXPECT_TRUE(sawDownloadLine);
+}
+
+TEST_F(BrelkAdManagerTest, CacheFilesThatAreNotPlainFilesOrTooLargeReadAsAbsent) {
+  // A FIFO would block the start for good, a device never ends, a huge file is not ours.
+  ASSERT_EQ(::mkfifo((folder / "ad_full.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "ad_banner.json");
+  NewRun("http://127.0.0.1:1");
+  client->Initialize();
+  EXPECT_EQ(client->fullscreenAd, client->defaultFullscreenAd);
+  EXPECT_EQ(client->bannerAd, client->defaultBannerAd);
+  EXPECT_EQ(eng->log().Count("LoadAdFromLocal Error: "), 2);
+
+  fs::remove(folder / "ad_full.json");
+  fs::remove(folder / "ad_banner.json");
+  std::ofstream(folder / "ad_banner.json") << AdJson(7, "Big", "", "", "", "https://example.org/x" + std::string(1 << 20, ' '));
+  fs::create_symlink("/dev/zero", folder / "ad_full_icon.png");
+  std::ofstream(folder / "ad_full.json") << AdJson(8, "Cached", "/i.png", "/f.png");
+  NewRun("http://127.0.0.1:1");
+  client->Initialize();
+  EXPECT_EQ(client->bannerAd, client->defaultBannerAd);
+  ASSERT_TRUE(client->fullscreenAd);
+  EXPECT_EQ(client->fullscreenAd->app_name, "Cached");
+  EXPECT_FALSE(client->fullscreenAd->iconTexture);
 }
 
 TEST_F(BrelkAdManagerTest, ASecondClientDestroysItself) {

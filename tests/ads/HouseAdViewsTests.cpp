@@ -347,11 +347,15 @@ TEST(AdLinkOpenerRules, OnlyStoreAndWebLinksAreOpened) {
   Case cases[] = {
       {"market://details?id=com.dino.other", true}, {"https://example.org/a?b=c", true},
       {"http://example.org", true},                  {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},                {"HTTPS://example.org", false},
+      {"javascript:alert(1)", false},                {"HTTPS://example.org", true},
       {"https://", false},                           {"https://example.org/a b", false},
       {"https://example.org/\n--help", false},        {"; rm -rf ~", false},
       {"", false},                                   {"intent://x#Intent;end", false},
+      // One rule with the engine's link check: bounded length, ASCII only.
+      {"https://example.org/caf\xc3\xa9", false},
   };
+  const std::string longLink = "https://example.org/" + std::string(5000, 'a');
+  EXPECT_FALSE(IsAllowedAdLink(longLink));
   auto eng = MakeAdsEngine(nullptr);
   auto& opener = eng->System<AdLinkOpener>();
   std::vector<std::string> launched;
@@ -365,7 +369,7 @@ TEST(AdLinkOpenerRules, OnlyStoreAndWebLinksAreOpened) {
     EXPECT_EQ(opener.Open(c.url), c.allowed);
   }
   // Store links have no desktop handler: shown, not launched.
-  EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/a?b=c", "http://example.org"}));
+  EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/a?b=c", "http://example.org", "HTTPS://example.org"}));
   EXPECT_EQ(opener.lastStoreLink, "market://details?id=com.dino.other");
   EXPECT_TRUE(eng->log().Contains("Refused to open the ad link", LogLevel::Warning));
 }

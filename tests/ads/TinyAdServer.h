@@ -32,6 +32,8 @@ class TinyAdServer {
           return;
         }
         res.status = it->second.first;
+        // A 3xx answer's body is where it points, sent as Location.
+        if (res.status >= 300 && res.status < 400) res.set_header("Location", it->second.second);
         res.set_content(it->second.second, "application/octet-stream");
       };
     };

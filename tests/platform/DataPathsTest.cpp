@@ -90,7 +90,11 @@ TEST(DataPathsTest, UnusableFoldersGiveAClearError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    EXPECT_FALSE(DataPaths::Prepare(c.path, &error));
+    auto paths = DataPaths::Prepare(c.path, &error);
+    // A folder that exists but takes no writes is still handed back, marked, so the
+    // game can read what it saved before; the others give nothing.
+    if (paths) EXPECT_FALSE(paths->Writable());
+    EXPECT_EQ(paths.has_value(), c.path == "/proc");
     EXPECT_NE(error.find(c.expectedText), std::string::npos) << error;
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }

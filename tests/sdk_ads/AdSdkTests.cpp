@@ -4,6 +4,8 @@
 // game beneath an ad.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -459,6 +461,23 @@ TEST(AdSdkSettingsFile, ReadsKnownFieldsAndKeepsDefaultsOnBadInput) {
   EXPECT_EQ(ParseAdFillMode("fail-show"), AdFillMode::FailShow);
   EXPECT_EQ(ParseAdFillMode("slow"), AdFillMode::Slow);
   EXPECT_EQ(ParseAdFillMode("sometimes"), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AdSdkSettingsFile, OnlyAPlainFileOfSaneSizeIsRead) {
+  auto dir = std::filesystem::temp_directory_path() / ("ads_settings_kinds_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // A FIFO with no writer would block the start for good; /dev/zero never ends.
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.json");
+  std::ofstream(dir / "big.json") << "{\"mode\":\"nofill\"" << std::string(1 << 20, ' ') << "}";
+  for (const char* name : {"fifo.json", "zero.json", "big.json"}) {
+    SCOPED_TRACE(name);
+    AdSdkSettings s;
+    EXPECT_FALSE(LoadAdSdkSettingsFile((dir / name).string(), s));
+    EXPECT_EQ(s.mode, AdSdkSettings{}.mode);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -50,12 +50,18 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
     return 0;
   }
 
+  // A data folder that cannot be written (read-only, full) or made at all must not keep
+  // the player from playing: the run keeps its preferences in memory and says so.
   std::string pathError;
   auto paths = DataPaths::Prepare(options.dataDir.empty() ? DataPaths::DefaultDataDir() : options.dataDir, &pathError);
+  std::string dataWarning;
   if (!paths) {
-    err << "dino: cannot use the data folder: " << pathError << "\n";
-    return 1;
+    dataWarning = pathError + "; nothing is saved this run";
+  } else if (!paths->Writable()) {
+    dataWarning = pathError + "; the saved game is read but nothing is saved this run";
   }
+  if (!dataWarning.empty()) err << "dino: warning: " << dataWarning << "\n";
+  const std::string dataRoot = paths ? paths->Root() : std::string();
 
   bool headless = options.headless;
   std::unique_ptr<Backend> backend;
@@ -77,24 +83,29 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   if (options.seed) settings.seed = *options.seed;
   settings.echoLogToStderr = false;
   Engine engine(std::move(backend), settings);
-  engine.application().dataPath = paths->Root();
+  engine.application().dataPath = dataRoot;
+  engine.application().dataWritable = paths && paths->Writable();
   if (!headless) engine.System<PlatformServices>().SetClipboard(MakeSdlClipboard());
 
   // Everything the engine logs also goes to <data-dir>/dino.log, and to stderr from
   // warnings up so a player sees trouble without the noise.
-  auto logFile = std::make_shared<std::ofstream>(std::filesystem::path(paths->Root()) / "dino.log", std::ios::app);
-  if (!*logFile) err << "dino: cannot write " << paths->Root() << "/dino.log; logging to the terminal only\n";
+  auto logFile = std::make_shared<std::ofstream>();
+  if (engine.application().dataWritable) {
+    logFile->open(std::filesystem::path(dataRoot) / "dino.log", std::ios::app);
+    if (!*logFile) err << "dino: cannot write " << dataRoot << "/dino.log; logging to the terminal only\n";
+  }
   engine.log().AddSink([logFile, &err](const LogEntry& e) {
     if (*logFile) *logFile << "[" << e.frame << "] " << LevelName(e.level) << ": " << e.text << "\n" << std::flush;
     if (e.level != LogLevel::Info) err << LevelName(e.level) << ": " << e.text << "\n";
   });
   engine.log().Write(LogLevel::Info, std::string("dino starts ") + (headless ? "headless" : "in a window") +
-                                         ", data in " + paths->Root());
+                                         ", data in " + (dataRoot.empty() ? std::string("memory") : dataRoot));
+  if (!dataWarning.empty()) engine.log().Write(LogLevel::Warning, "Data folder: " + dataWarning);
 
   if (!options.clock.empty()) Clock::Set(*DateTime::Parse(options.clock));
   engine.System<AnalyticsService>().settings.initializeSucceeds = !options.analyticsFails;
 
-  if (!AdScript::ConfigureStandIns(engine, paths->Root(), options.ads)) {
+  if (!AdScript::ConfigureStandIns(engine, dataRoot, options.ads)) {
     err << "dino: advertisement settings not used (see dino.log)\n";
     if (!options.ads.empty()) return 2;
   }
@@ -182,6 +193,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   out << "dino: " << engine.time().frameCount << " frames, " << engine.time().unscaledTime << " s"
       << (headless ? " simulated" : "") << "; scenes:";
   for (auto& s : entered) out << " " << s;
-  out << "; now in " << engine.scenes().GetActiveScene().name << "; data in " << paths->Root() << "\n";
+  out << "; now in " << engine.scenes().GetActiveScene().name << "; data in " << (dataRoot.empty() ? std::string("memory only") : dataRoot)
+      << (engine.application().dataWritable ? "" : " (not written)") << "\n";
   return code;
 }

@@ -9,8 +9,13 @@ using namespace engine;
 void HeadlessPlayer::OnUpdate() {
   auto* sdk = engine_.FindSystem<AdSdkSystem>();
   bool networkPage = sdk && sdk->IsPageShowing();
-  BrelkFullscreenAdsUI* house = BrelkAdUIManager::Instance ? BrelkAdUIManager::Instance->currentFullscreen() : nullptr;
-  bool housePage = house && house->gameObject()->activeInHierarchy();
+  // A fresh house ad that arrives while one is on screen is built hidden and the shown
+  // one becomes the previous view, so both are looked at: whichever a player sees.
+  bool housePage = false;
+  if (BrelkAdUIManager* ui = BrelkAdUIManager::Instance.get()) {
+    for (BrelkFullscreenAdsUI* view : {ui->currentFullscreen(), ui->previousFullscreen()})
+      if (view && view->gameObject()->activeInHierarchy()) housePage = true;
+  }
   if (!networkPage && !housePage) {
     shownSince_ = -1;
     return;

@@ -26,6 +26,7 @@ struct Transfer {
   std::function<bool(std::span<const std::uint8_t>, std::string&)> bodyHandler;
   long timeoutMs = 0;
   std::size_t maxResponseBytes = 0;
+  bool followRedirects = true;
 
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -173,7 +174,8 @@ std::shared_ptr<WebRequest> WebRequestManager::Send(WebRequestSettings settings)
   curl_easy_setopt(easy, CURLOPT_URL, settings.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  transfer->followRedirects = settings_.maxRedirects > 0;
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, transfer->followRedirects ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings_.maxRedirects);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.userAgent.c_str());
@@ -231,6 +233,13 @@ void WebRequestManager::Impl::Complete(Transfer& transfer, CURLcode code) {
   }
 
   request->body_ = std::move(transfer.body);
+  // Without redirects a 3xx answer is not the thing asked for: its body is the
+  // server's note about where to go, and must not pass for the resource.
+  if (!transfer.followRedirects && status >= 300 && status < 400) {
+    request->Finish(WebRequestResult::ProtocolError,
+                    "HTTP " + std::to_string(status) + ": redirects are not followed for this request");
+    return;
+  }
   if (status >= 400) {
     request->Finish(WebRequestResult::ProtocolError,
                     transfer.statusLine.empty() ? "HTTP error " + std::to_string(status) : transfer.statusLine);

@@ -15,7 +15,9 @@ struct WebRequestManagerSettings {
   std::size_t maxResponseBytes = 4 * 1024 * 1024;
   /// Time-out of a request that sets none, in seconds.
   double timeoutSeconds = 30.0;
-  /// Redirects followed (http and https only) before the request fails.
+  /// Redirects followed (http and https only) before the request fails. 0: none are
+  /// followed, and a 3xx answer fails as ProtocolError (for peers that must answer
+  /// themselves, such as our own ad server).
   long maxRedirects = 5;
   std::string userAgent = "dino/1.0";
 };

@@ -1,10 +1,7 @@
 #include "engine/sdk/ads/AdSdkSettings.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Log.h"
+#include "engine/platform/FileRead.h"
 #include "engine/platform/JsonRecord.h"
 
 namespace engine {
@@ -28,13 +25,15 @@ const char* AdFillModeName(AdFillMode mode) {
 }
 
 bool LoadAdSdkSettingsFile(const std::string& path, AdSdkSettings& settings) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return true;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  // A settings file is a few lines; anything else in its place is the player's mistake.
+  FileReadResult file = ReadRegularFile(path, 64 * 1024);
+  if (file.status == FileReadResult::Status::Missing) return true;
+  if (!file.ok()) {
+    Log::Warning("Ad settings file not read: " + file.error + "; using the defaults");
+    return false;
+  }
   std::string error;
-  auto json = ParseJson(text.str(), &error);
+  auto json = ParseJson(file.bytes, &error);
   if (!json || !json->is_object()) {
     Log::Warning("Ad settings file " + path + " is not a JSON object" + (error.empty() ? "" : ": " + error) +
                  "; using the defaults");
