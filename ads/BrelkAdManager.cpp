@@ -226,6 +226,10 @@ void BrelkAdManager::SaveAdToLocal(AdType type, const AdData& ad) const {
     Log::Info("SaveAdToLocal Error: no data folder");
     return;
   }
+  if (cacheFolder.empty() && !Engine::Get().application().dataWritable) {
+    Log::Info("SaveAdToLocal Error: the data folder cannot be written");
+    return;
+  }
   bool full = type == AdType::Fullscreen;
   std::string error;
   if (!WriteFileAtomically(PathIn(folder, full ? FullJson : BannerJson), DumpJson(ToJson(ad)), &error)) {

@@ -306,9 +306,10 @@ struct PreferencesStore::Impl {
   }
 
   // Copies the file's values into the cache without writing a byte: no WAL switch, no
-  // table, no moving aside. A WAL file left by a killed game needs its side files,
-  // which a read-only folder may not let SQLite create; then the main file is read as
-  // it stands (immutable), which at worst misses the last unflushed writes.
+  // table, no moving aside, no side files. A store closed cleanly has no WAL file and
+  // is read as it stands (immutable: SQLite creates nothing). Only a WAL file left by a
+  // killed game needs a normal read-only open, which uses the side files that exist; if
+  // even that fails, the main file alone at worst misses the last unflushed writes.
   void OpenReadOnly() {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -317,9 +318,10 @@ struct PreferencesStore::Impl {
           "preferences are kept in memory for this run: the data folder cannot be written");
       return;
     }
-    OpenOutcome outcome = TryOpenReadOnly(settings.path, SQLITE_OPEN_READONLY);
-    if (outcome != OpenOutcome::Ok)
-      outcome = TryOpenReadOnly("file:" + UriPath(settings.path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    const std::string immutableUri = "file:" + UriPath(settings.path) + "?immutable=1";
+    OpenOutcome outcome = OpenOutcome::Unusable;
+    if (fs::exists(settings.path + "-wal", ec)) outcome = TryOpenReadOnly(settings.path, SQLITE_OPEN_READONLY);
+    if (outcome != OpenOutcome::Ok) outcome = TryOpenReadOnly(immutableUri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (outcome != OpenOutcome::Ok) cache.clear();
     Log(PreferencesStoreSettings::kLogWarning,
         std::string("preferences are kept in memory for this run: the data folder cannot be written") +

@@ -340,7 +340,10 @@ bool DataManager::ParsePosition(const std::string& text, Vector2* out) {
   if (end == a.c_str() || *end) return false;
   float y = std::strtof(b.c_str(), &end);
   if (end == b.c_str() || *end) return false;
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  // A fill point is a pixel of a picture; anything far outside every picture is a
+  // damaged save, and converting it to a pixel index would be out of range.
+  constexpr float kMaxCoordinate = 65536.0f;
+  if (!(x >= 0.0f && x < kMaxCoordinate && y >= 0.0f && y < kMaxCoordinate)) return false;
   *out = {x, y};
   return true;
 }
@@ -361,10 +364,13 @@ bool DataManager::ParseColor(const std::string& text, Color32* out) {
   return true;
 }
 
-void DataManager::SaveHistory() {
+void DataManager::WriteHistory() {
   ShapesManager* sm = ShapesManager::instance.get();
   if (!sm) return;
   Log::Info("Saving Data...");
+  // One transaction for the whole save: a game killed half-way keeps the previous save
+  // whole instead of one picture's steps from two different saves.
+  PlayerPrefs::Batch batch;
   for (size_t k = 0; k < sm->albums.size(); ++k) {
     for (size_t i = 0; i < sm->albums[k].shapes.size(); ++i) {
       const ShapesManager::History& h = sm->albums[k].shapes[i].history;
@@ -379,6 +385,10 @@ void DataManager::SaveHistory() {
       }
     }
   }
+}
+
+void DataManager::SaveHistory() {
+  WriteHistory();
   PlayerPrefs::Save();
 }
 

@@ -138,6 +138,10 @@ class DataManager {
   static std::string FormatColor(engine::Color32 c);
   static bool ParsePosition(const std::string& text, engine::Vector2* out);
   static bool ParseColor(const std::string& text, engine::Color32* out);
+
+ private:
+  // Every key of every picture's history, in one preference transaction.
+  static void WriteHistory();
 };
 
 inline bool SameColor(engine::Color32 a, engine::Color32 b) {

@@ -187,6 +187,23 @@ TEST_F(Book, HistoryIsSavedInTheStoreAndReplayedOnTheNextRun) {
   EXPECT_EQ(OpenTexture()->GetPixel(0, 0), kRed) << "undo after a replay goes back through the saved steps";
 }
 
+TEST_F(Book, ASavedStepFarOutsideThePictureEndsItsHistoryThere) {
+  PlayerPrefs::SetInt("Album0-Shape0-HistoryPointer", 1);
+  PlayerPrefs::SetInt("Album0-Shape0-HistorySize", 2);
+  PlayerPrefs::SetString("Album0-Shape0-Element0-position", "3.0,5.0");
+  PlayerPrefs::SetString("Album0-Shape0-Element0-oldColor", "255,255,255,255");
+  PlayerPrefs::SetString("Album0-Shape0-Element0-newColor", "230,57,70,255");
+  PlayerPrefs::SetString("Album0-Shape0-Element1-position", "1e30,5.0");
+  PlayerPrefs::SetString("Album0-Shape0-Element1-oldColor", "255,255,255,255");
+  PlayerPrefs::SetString("Album0-Shape0-Element1-newColor", "69,123,220,255");
+  MakeBook({{ThreeBands()}});
+  OpenPicture(0, 0);
+  EXPECT_TRUE(eng->log().Contains("Colouring history of Album0-Shape0 is damaged at step 1"));
+  EXPECT_EQ(Open().history.elements.size(), 1u);
+  EXPECT_EQ(Open().history.pointer, 0);
+  EXPECT_EQ(OpenTexture()->GetPixel(3, 5), kRed);
+}
+
 TEST_F(Book, QuittingTheGameSavesTheHistory) {
   MakeBook({{ThreeBands()}});
   OpenPicture(0, 0);

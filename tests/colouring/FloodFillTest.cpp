@@ -107,7 +107,8 @@ TEST(HistoryText, PositionsAndColoursRoundTripAndDamageIsRefused) {
   EXPECT_EQ(c, (Color32{1, 2, 3, 4}));
   for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "1,2,3,256", "a,b,c,d", "1,,3,4", "-1,2,3,4"})
     EXPECT_FALSE(DataManager::ParseColor(bad, &c)) << bad;
-  for (const char* bad : {"", "1", "1,", "x,2", "1,2,3", "nan,1"})
+  // Far outside any picture: a damaged save, never a pixel index.
+  for (const char* bad : {"", "1", "1,", "x,2", "1,2,3", "nan,1", "1e30,5", "5,1e30", "-2,5", "inf,1", "70000,1"})
     EXPECT_FALSE(DataManager::ParsePosition(bad, &p)) << bad;
 }
 

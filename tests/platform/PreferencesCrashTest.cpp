@@ -157,4 +157,42 @@ TEST(PreferencesCrashTest, KilledWritersNeverLoseSavedValuesOrCorruptTheStore) {
   }
 }
 
+// A batch is all or nothing: a writer that rewrites forty keys together, batch after
+// batch, is killed mid-way again and again; every key must always hold the same step.
+TEST(PreferencesCrashTest, AKilledBatchLeavesAllOfItOrNoneOfIt) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  const std::string path = dir.File("prefs.sqlite");
+  constexpr int kKeys = 40;
+  std::mt19937 random(20240101);
+  std::uniform_int_distribution<int> delayMs(1, 25);
+  int batchesSeen = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PreferencesStoreSettings settings;
+      settings.path = path;
+      PreferencesStore store(std::move(settings));
+      for (int i = store.GetInt("step/0", 0) + 1;; ++i) {
+        engine::PreferencesBatch batch(store);
+        for (int k = 0; k < kKeys; ++k) store.SetInt("step/" + std::to_string(k), i);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    PreferencesStoreSettings settings;
+    settings.path = path;
+    const PreferencesStore store(std::move(settings));
+    const int first = store.GetInt("step/0", 0);
+    for (int k = 1; k < kKeys; ++k) ASSERT_EQ(store.GetInt("step/" + std::to_string(k), 0), first) << "key " << k;
+    batchesSeen = std::max(batchesSeen, first);
+  }
+  EXPECT_GT(batchesSeen, 0) << "no batch ever reached the file";
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
@@ -297,6 +299,77 @@ TEST_F(PreferencesStoreTest, AFolderAtThePathIsNotMovedAside) {
   EXPECT_GE(Errors(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(Path()));
   EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(PreferencesStoreTest, AReadOnlyStoreReadsTheFileAndNeverWritesOrMovesIt) {
+  {
+    PreferencesStore saved = Open();
+    saved.SetInt("GameCoins", 77);
+    saved.SetString("MixerName", "Robot");
+  }
+  auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = readAll(Path());
+  auto openReadOnly = [&](const std::string& path) {
+    PreferencesStoreSettings settings;
+    settings.path = path;
+    settings.readOnly = true;
+    settings.log = [this](int level, const std::string& text) { log_.push_back({level, text}); };
+    return PreferencesStore(std::move(settings));
+  };
+  {
+    PreferencesStore store = openReadOnly(Path());
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(store.GetInt("GameCoins", 0), 77);
+    EXPECT_EQ(store.GetString("MixerName"), "Robot");
+    store.SetInt("GameCoins", 5);
+    store.DeleteKey("MixerName");
+    EXPECT_EQ(store.GetInt("GameCoins", 0), 5);
+    EXPECT_FALSE(store.HasKey("MixerName"));
+    EXPECT_FALSE(store.Save());
+  }
+  EXPECT_EQ(readAll(Path()), before);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite"});
+
+  // A damaged file is not the read-only store's to move aside.
+  const std::string damaged = dir_.File("damaged.sqlite");
+  WriteFile(damaged, "not a database at all, just text");
+  PreferencesStore store = openReadOnly(damaged);
+  EXPECT_EQ(store.GetInt("GameCoins", 200), 200);
+  EXPECT_EQ(readAll(damaged), "not a database at all, just text");
+  EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(PreferencesStoreTest, ABatchIsVisibleAtOnceAndReachesTheFileWhenItEnds) {
+  PreferencesStore store = Open();
+  auto fileHas = [&](const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return found;
+  };
+  {
+    engine::PreferencesBatch outer(store);
+    store.SetInt("a", 1);
+    {
+      engine::PreferencesBatch inner(store);
+      store.SetInt("b", 2);
+    }
+    EXPECT_EQ(store.GetInt("b", 0), 2);
+    EXPECT_FALSE(fileHas("a"));  // the inner end writes nothing: the outer one does
+    EXPECT_FALSE(fileHas("b"));
+  }
+  EXPECT_TRUE(fileHas("a"));
+  EXPECT_TRUE(fileHas("b"));
 }
 
 TEST_F(PreferencesStoreTest, DefaultLogGoesToStandardError) {

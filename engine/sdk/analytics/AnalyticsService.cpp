@@ -60,7 +60,7 @@ void AnalyticsService::OnUpdate() {
 
 std::string AnalyticsService::FilePath() const {
   const std::string& dir = engine_.application().dataPath;
-  if (dir.empty()) return {};
+  if (dir.empty() || !engine_.application().dataWritable) return {};
   return (std::filesystem::path(dir) / "analytics.jsonl").string();
 }
 
