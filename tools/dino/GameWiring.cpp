@@ -3,6 +3,8 @@
 #include "ads/AdScriptCommands.h"
 #include "app/AppScriptCommands.h"
 #include "content/talking/TalkingScriptCommands.h"
+#include "content/creature/CreatureContent.h"
+#include "creature/CreatureScriptCommands.h"
 #include "content/minigames_colouring/ColouringScenes.h"
 #include "content/minigames_falling/FallingGameScene.h"
 #include "content/minigames_menu/MiniGameMenuScene.h"
@@ -53,6 +55,7 @@ void RegisterGameScriptCommands(ScriptRegistry& registry) {
   RegisterAppScriptCommands(registry);
   AdScript::RegisterScriptCommands(registry);
   outdoor::RegisterTalkingScriptCommands(registry);
+  RegisterCreatureScriptCommands(registry);
 }
 
 void RegisterAllScenes(Engine& engine) {
@@ -62,4 +65,5 @@ void RegisterAllScenes(Engine& engine) {
   RegisterFallingGameScenes(engine);
   RegisterColouringScenes(engine);
   RegisterPhysicsBallScenes(engine);
+  creature_content::RegisterCreatureTestIsland(engine);
 }

@@ -1,0 +1,48 @@
+#pragma once
+// A plain stand-in for a species controller, for the creature test island: it holds a
+// computer-driven dinosaur on the ground the record finds, bends its neck toward the
+// record's look target, runs the leg IK and the ground probe after animation and hands
+// the creature to the AI, in the order the record expects. The island's own species
+// controllers do this with each species' tables; this one reads a few states by name.
+#include <string>
+#include <vector>
+
+#include "creature/shared.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Animator;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+enum class TestLegKind { Quadruped, SmallBiped, LargeBiped };
+
+class TestWalker : public engine::Behaviour {
+ public:
+  TestLegKind legs = TestLegKind::Quadruped;
+  // Animator indices of the species (0 where there is none).
+  int idle1 = 1, idle2 = 2, idle3 = 0, idle4 = 0, eat = 3, drink = 3, sleep = 4;
+  float maxYaw = 25, maxPitch = 10, maxCrouch = 2, angT = 0.05f;
+  float groundSpring = 64;
+  float airForce = 128;
+
+  void Start() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+
+  // Leg joints, hip to foot: front right, front left, back right, back left (bipeds
+  // use the last two, four joints each).
+  std::vector<engine::Transform*> FR, FL, BR, BL;
+
+ private:
+  engine::Ref<shared> record_;
+  engine::Ref<engine::Rigidbody> body_;
+  engine::Ref<engine::Animator> anm_;
+  engine::Transform* head_ = nullptr;
+  std::vector<engine::Transform*> neck_;
+  float spineX_ = 0, spineY_ = 0, crouch_ = 0;
+  bool relax_ = false;
+  engine::Vector3 dir_{0, 0, 1};
+};
