@@ -10,11 +10,14 @@ PACKAGES=(
   # engine libraries
   libsdl2-dev libbox2d-dev libbullet-dev librecast-dev libsoundtouch-dev
   nlohmann-json3-dev libstb-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libmicrohttpd-dev libpq-dev
   libsqlite3-dev libfreetype-dev libepoxy-dev libkissfft-dev libsndfile1-dev
   libspng-dev fonts-dejavu-core
   # headless rendering and the tools the tests use to play the game
   xvfb xauth libosmesa6-dev libegl-dev libgles-dev mesa-utils libegl-mesa0 libgl1-mesa-dri
   espeak-ng sox
+  # the ad server's tests run it on a PostgreSQL server of their own
+  postgresql
 )
 
 missing=()

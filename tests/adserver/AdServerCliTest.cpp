@@ -172,6 +172,9 @@ TEST(AdServerCliTest, WrongCommandLinesAreExplained) {
         {"--port", "8765"},
         {"--db", db, "--port", "70000"},
         {"--db", db, "--port", "80x"},
+        {"--db", db, "--threads", "0"},
+        {"--db", db, "--click-limit", "-1"},
+        {"--db", db, "--feedback-limit", "lots"},
         {"--db", db, "--verbose"},
         {"--db"},
         {"serve", "--db", db},
@@ -239,6 +242,55 @@ TEST(AdServerCliTest, ServingOnPortZeroPrintsThePortItGot) {
     const CliResult feedback = RunCli({"feedback", "list", "--db", db});
     EXPECT_EQ(feedback.code, 0);
     EXPECT_NE(feedback.out.find("\ta\tb\tfrom the test\n"), std::string::npos) << feedback.out;
+}
+
+// Feedback is what players typed: listed, it stays one row of five cells, sends no
+// escape code to the operator's terminal, and loses no byte (each is shown escaped).
+TEST(AdServerCliTest, FeedbackListShowsPlayerTextEscaped) {
+    TempDir dir;
+    const std::string db = dir.File("ads.db");
+    struct Case {
+        std::string content;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain words, ünïcode and 🦕", "plain words, ünïcode and 🦕"},
+        {"forged\tcells\tin a row", "forged\\tcells\\tin a row"},
+        {"two\nlines\r\n99\t2024-01-01T00:00:00Z\ta\tb\tforged row", "two\\nlines\\r\\n99\\t2024-01-01T00:00:00Z\\ta\\tb\\tforged row"},
+        {"\x1b[2J\x1b]0;owned\x07" "clear screen", "\\x1b[2J\\x1b]0;owned\\x07clear screen"},
+        {"8-bit CSI \xc2\x9b" "31m red", "8-bit CSI \\u009b31m red"},
+        {"a backslash \\n is not a line break", "a backslash \\\\n is not a line break"},
+        {"not UTF-8: \xff\xfe", "not UTF-8: \\xff\\xfe"},
+        {std::string("nul \0 and del \x7f", 15), "nul \\x00 and del \\x7f"},
+    };
+    {
+        AdStore store(db);
+        for (const Case& c : cases) store.AddFeedback({0, "org.dinogame\ttalkingdino", "Pixel\x1b[7", c.content, ""});
+    }
+    const CliResult listed = RunCli({"feedback", "list", "--db", db});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "id\treceived_at\tapp_id\tuser_id\tcontent");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_TRUE(std::getline(lines, line));
+        std::vector<std::string> cells;
+        std::istringstream parts(line);
+        std::string cell;
+        while (std::getline(parts, cell, '\t')) cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        EXPECT_EQ(cells[2], "org.dinogame\\ttalkingdino");
+        EXPECT_EQ(cells[3], "Pixel\\x1b[7");
+        EXPECT_EQ(cells[4], c.shown);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << "one line per record: " << line;
+    for (const char ch : listed.out) {
+        const auto byte = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(byte >= 0x20 || ch == '\t' || ch == '\n') << "control byte " << int(byte) << " in the listing";
+        EXPECT_NE(byte, 0x7f);
+    }
 }
 
 // The real program: started with --port 0, it prints its port, serves, and ends cleanly

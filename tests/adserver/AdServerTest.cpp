@@ -173,6 +173,10 @@ TEST_F(AdServerTest, ClicksAreCountedAndSurviveARestart) {
 }
 
 TEST_F(AdServerTest, ParallelClicksAreCountedExactly) {
+  // All from one address: the per-address limit has its own test.
+  adserver::AdServerSettings settings;
+  settings.clicksPerMinute = 0;
+  Start(settings);
   const std::int32_t id = *IdsOf("fullscreen", false).begin();
   constexpr int kThreads = 8;
   constexpr int kClicksEach = 25;
@@ -303,6 +307,11 @@ TEST_F(AdServerTest, UnknownAdsPathsAndEscapingPicturePathsAreRefused) {
 // What a broken or hostile client sends on the raw socket: each gets an HTTP error
 // status line, and the server answers the next ordinary request.
 TEST_F(AdServerTest, BrokenHttpIsAnsweredWithAnErrorStatus) {
+  // Blank lines before a request are allowed; a request that never follows them is
+  // answered when its time is up.
+  adserver::AdServerSettings settings;
+  settings.requestTimeout = std::chrono::milliseconds(1000);
+  Start(settings);
   const auto rawExchange = [this](const std::string& request) {
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -12,6 +12,7 @@
 
 #include "tools/adserver/AdServer.h"
 #include "tools/adserver/AdStore.h"
+#include "tools/adserver/PlainText.h"
 
 namespace adserver {
 
@@ -23,7 +24,8 @@ constexpr std::streamsize kMaxPictureFileBytes = 4 * 1024 * 1024;
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  dino-adserver --db FILE [--port N] [--host ADDR]\n"
+    "  dino-adserver --db FILE [--port N] [--host ADDR] [--threads N]\n"
+    "                [--click-limit N] [--feedback-limit N]\n"
     "  dino-adserver ads add --db FILE --name NAME --url LINK [--type fullscreen|banner]\n"
     "                [--title TEXT] [--description TEXT] [--kids]\n"
     "                [--icon PNG] [--image PNG] [--image-half PNG]\n"
@@ -54,8 +56,9 @@ struct CommandLine {
 };
 
 CommandLine Parse(const std::vector<std::string>& args) {
-  static const std::set<std::string> kValueOptions = {"db",    "port",        "host", "name",  "url",       "type",
-                                                      "title", "description", "icon", "image", "image-half"};
+  static const std::set<std::string> kValueOptions = {"db",         "port",    "host",        "name",          "url",
+                                                      "type",       "title",   "description", "icon",          "image",
+                                                      "image-half", "threads", "click-limit", "feedback-limit"};
   static const std::set<std::string> kFlagOptions = {"kids", "help"};
   CommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -104,6 +107,11 @@ int Serve(const CommandLine& line, std::ostream& out, std::ostream& err, const A
   AdServerSettings settings;
   if (auto host = line.Value("host")) settings.host = *host;
   settings.port = line.Value("port") ? ParseNumber(*line.Value("port"), "--port", 0, 65535) : kDefaultPort;
+  if (auto threads = line.Value("threads")) settings.threads = ParseNumber(*threads, "--threads", 1, 256);
+  if (auto limit = line.Value("click-limit"))
+    settings.clicksPerMinute = ParseNumber(*limit, "--click-limit", 0, 1000000);
+  if (auto limit = line.Value("feedback-limit"))
+    settings.feedbackPerMinute = ParseNumber(*limit, "--feedback-limit", 0, 1000000);
   // Worker threads log at the same time, and only the standard streams may be written
   // from several threads at once; the lock keeps any other stream (a test's) whole.
   auto logLock = std::make_shared<std::mutex>();
@@ -178,9 +186,11 @@ int Feedback(const CommandLine& line, std::ostream& out) {
   if (line.words.size() != 2 || line.words[1] != "list") throw UsageError{"feedback needs list"};
   AdStore store(line.Required("db"));
   out << "id\treceived_at\tapp_id\tuser_id\tcontent\n";
+  // Players wrote these: escaped, so one record stays one row of five cells and no
+  // escape code reaches the operator's terminal.
   for (const FeedbackRecord& record : store.ListFeedback())
-    out << record.id << '\t' << record.receivedAt << '\t' << record.appId << '\t' << record.userId << '\t'
-        << record.content << '\n';
+    out << record.id << '\t' << EscapeForLine(record.receivedAt) << '\t' << EscapeForLine(record.appId) << '\t'
+        << EscapeForLine(record.userId) << '\t' << EscapeForLine(record.content) << '\n';
   return 0;
 }
 

@@ -12,6 +12,8 @@ class AdServer;
 /// The command line of dino-adserver, apart from main() so tests can drive it:
 ///
 ///   dino-adserver --db FILE [--port N] [--host ADDR]     serve (port 8765, 0 = any free)
+///                 [--threads N] [--click-limit N] [--feedback-limit N]
+///                 (limits: per client address and minute, 0 = none)
 ///   dino-adserver ads add --db FILE --name NAME --url LINK [--type fullscreen|banner]
 ///                 [--title T] [--description D] [--kids]
 ///                 [--icon PNG] [--image PNG] [--image-half PNG]
