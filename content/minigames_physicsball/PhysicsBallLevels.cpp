@@ -1,5 +1,6 @@
 #include "content/minigames_physicsball/PhysicsBallLevels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -44,11 +45,43 @@ std::vector<LevelPiece> Pieces(const Json& level, const char* key, const std::st
     piece.h = std::fabs(Number(p, "h", 1));
     piece.angle = Number(p, "angle", 0);
     piece.speed = Number(p, "speed", 0);
+    piece.dx = Number(p, "dx", 0);
+    piece.dy = Number(p, "dy", 0);
+    // A shuttle quicker than this only shakes; slower ones are fine.
+    piece.period = std::max(0.5f, Number(p, "period", 4));
     auto name = p.find("name");
     piece.name = name != p.end() && name->is_string() ? name->get<std::string>() : "Ball";
     out.push_back(piece);
   }
   return out;
+}
+
+std::vector<Stroke> Strokes(const Json& level, const std::string& where) {
+  std::vector<Stroke> out;
+  auto it = level.find("solution");
+  if (it == level.end()) return out;
+  if (!it->is_array()) {
+    Log::Warning(where + ": \"solution\" is not a list; ignored");
+    return out;
+  }
+  for (const Json& stroke : *it) {
+    if (!stroke.is_array()) continue;
+    Stroke s;
+    for (const Json& pt : stroke)
+      if (pt.is_array() && pt.size() == 2 && pt[0].is_number() && pt[1].is_number())
+        s.push_back({pt[0].get<float>(), pt[1].get<float>()});
+    if (s.size() >= 2) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// Moving pieces carry a kinematic body the shuttle drives, so what they push feels it.
+void MakeMoving(GameObject* go, const LevelPiece& p) {
+  if (!p.moves()) return;
+  go->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  auto* s = go->AddComponent<Shuttle>();
+  s->travel = {p.dx, p.dy};
+  s->period = p.period;
 }
 
 GameObject* Solid(const std::string& name, Transform* parent, const LevelPiece& p, MeshPtr mesh, Color color) {
@@ -74,6 +107,20 @@ void BuildLevel(GameObject& root, const LevelData& level) {
   for (const LevelPiece& p : level.blocks) {
     GameObject* go = Solid("Block", t, p, Mesh::CreateBox({p.w, p.h, 0.6f}), stone);
     go->AddComponent<BoxCollider2D>()->SetSize({p.w, p.h});
+    MakeMoving(go, p);
+  }
+  for (const LevelPiece& p : level.levers) {
+    GameObject* go = Solid("Lever", t, p, Mesh::CreateBox({p.w, p.h, 0.6f}), Color{0.78f, 0.52f, 0.25f, 1});
+    auto* rb = go->AddComponent<Rigidbody2D>();
+    // Pinned at the middle: it tips under a ball or a line and never slides away.
+    rb->SetConstraints(RigidbodyConstraints2D::FreezePosition);
+    rb->SetMass(std::max(0.5f, p.w * p.h * 2));
+    rb->SetAngularDrag(0.5f);
+    go->AddComponent<BoxCollider2D>()->SetSize({p.w, p.h});
+    // The pin, drawn so the player sees where it turns.
+    LevelPiece pin = p;
+    pin.angle = 0;
+    Solid("LeverPin", t, pin, Mesh::CreateSphere(0.16f), Color{0.3f, 0.3f, 0.32f, 1});
   }
   for (const LevelPiece& p : level.rotors) {
     GameObject* go = Solid("Rotor", t, p, Mesh::CreateBox({p.w, p.h, 0.6f}), Color{0.6f, 0.35f, 0.75f, 1});
@@ -87,13 +134,19 @@ void BuildLevel(GameObject& root, const LevelData& level) {
     box->SetSize({p.w, p.h});
     box->SetIsTrigger(true);
     go->AddComponent<Target>();
-    // The cup's floor, so a ball that arrives stays in it.
+    // The cup's floor, so a ball that arrives stays in it; a moving cup carries it along.
     LevelPiece floor = p;
     floor.y = p.y - p.h * 0.5f - 0.1f;
     floor.angle = 0;
     GameObject* base = Solid("TargetBase", t, floor, Mesh::CreateBox({p.w + 0.3f, 0.2f, 0.6f}),
                              Color{0.1f, 0.5f, 0.2f, 1});
+    if (p.moves()) {
+      base->transform()->SetParent(go->transform(), false);
+      base->transform()->SetLocalPosition({0, -p.h * 0.5f - 0.1f, 0});
+      base->transform()->SetLocalEulerAngles({0, 0, 0});
+    }
     base->AddComponent<BoxCollider2D>()->SetSize({p.w + 0.3f, 0.2f});
+    MakeMoving(go, p);
   }
   for (const LevelPiece& p : level.stars) {
     LevelPiece s = p;
@@ -166,10 +219,13 @@ std::vector<LevelData> ParseLevels(std::string_view json, const std::string& sou
     d.balls = Pieces(l, "balls", where);
     d.blocks = Pieces(l, "blocks", where);
     d.rotors = Pieces(l, "rotors", where);
+    d.levers = Pieces(l, "levers", where);
     d.targets = Pieces(l, "targets", where);
     d.stars = Pieces(l, "stars", where);
     d.bombs = Pieces(l, "bombs", where);
     d.dieAreas = Pieces(l, "dieAreas", where);
+    d.solution = Strokes(l, where);
+    if (auto idea = l.find("idea"); idea != l.end() && idea->is_string()) d.idea = idea->get<std::string>();
     if (d.balls.empty() || d.targets.empty()) {
       Log::Error(where + ": a level needs a ball and a target; left out");
       continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 
 namespace physicsball {
 
@@ -13,14 +14,25 @@ extern const char* const kSingleLevelsJson;
 extern const char* const kMultiLevelsJson;
 
 // One piece of a level. Boxes use w, h and angle (degrees, counter-clockwise); rotors
-// also speed (degrees per second); balls use name ("Ball", "Ball2", "Ball3").
+// also speed (degrees per second); balls use name ("Ball", "Ball2", "Ball3"). Blocks and
+// targets with dx or dy travel to (x + dx, y + dy) and back once every `period` seconds.
 struct LevelPiece {
   std::string name;
   float x = 0, y = 0, w = 1, h = 1, angle = 0, speed = 0;
+  float dx = 0, dy = 0, period = 4;
+  bool moves() const { return dx != 0 || dy != 0; }
 };
 
+// A stroke of a stored solution: world points in drawing order.
+using Stroke = std::vector<engine::Vector2>;
+
 struct LevelData {
-  std::vector<LevelPiece> balls, blocks, rotors, targets, stars, bombs, dieAreas;
+  std::string idea;  // what the level teaches, shown to no one but level makers
+  // Levers are planks held at their middle that tip freely.
+  std::vector<LevelPiece> balls, blocks, rotors, levers, targets, stars, bombs, dieAreas;
+  // Strokes that win the level when drawn in order (before play in single mode, at once
+  // in multi mode); the tests replay them through the pointer.
+  std::vector<Stroke> solution;
 };
 
 // The levels of a JSON text. Malformed text or a level without balls or targets is

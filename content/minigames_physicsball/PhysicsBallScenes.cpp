@@ -1,5 +1,6 @@
 #include "content/minigames_physicsball/PhysicsBallScenes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/minigames_physicsball/PhysicsBallLevels.h"
@@ -197,6 +198,9 @@ void BuildPhysicsBallLevel() {
   EnsureManagers();
   EnsureAudio();
   Camera* cam = MakeFlatCamera(Color{0.85f, 0.92f, 0.98f, 1});
+  // Levels are laid out within x -6.9 .. 6.9; narrow screens (4:3) see a little more
+  // height instead of losing the sides.
+  cam->orthographicSize = std::max(5.0f, 6.9f / std::max(0.5f, cam->aspect()));
   const float h = cam->orthographicSize;
 
   // The managers first: the level pieces look them up when they wake.

@@ -565,6 +565,22 @@ void AutoRotate::FixedUpdate() {
     rb->MoveRotation(rb->rotation() + RotationSpeed.z * Time::fixedDeltaTime());
 }
 
+void Shuttle::Start() {
+  const Vector3 p = transform()->position();
+  origin_ = {p.x, p.y};
+}
+
+void Shuttle::FixedUpdate() {
+  time_ += Time::fixedDeltaTime();
+  const float phase = period > 0 ? time_ / period : 0;
+  const float k = 0.5f - 0.5f * std::cos(phase * 2 * Mathf::PI);
+  const Vector2 to = origin_ + travel * k;
+  if (auto* rb = gameObject()->GetComponent<Rigidbody2D>())
+    rb->MovePosition(to);
+  else
+    transform()->SetPosition({to.x, to.y, transform()->position().z});
+}
+
 void RotateUI::Update() { transform()->Rotate(Vector3{0, 0, speed * Time::deltaTime()}, Space::Self); }
 
 // ---------------------------------------------------------------- drawing
@@ -644,6 +660,14 @@ void LineDrawer::Finish() {
     Destroy(go);  // a tap is not a line
     points_.clear();
     return;
+  }
+  // A shaky finger leaves little teeth a ball catches on; two gentle passes take them
+  // out and keep the stroke's ends where they were drawn.
+  for (int pass = 0; pass < 2 && points_.size() > 2; ++pass) {
+    std::vector<Vector2> smooth = points_;
+    for (size_t i = 1; i + 1 < points_.size(); ++i)
+      smooth[i] = (points_[i - 1] + points_[i] * 2 + points_[i + 1]) * 0.25f;
+    points_ = smooth;
   }
   // Centre the body on its points so it turns about its middle when it falls.
   Vector2 c;

@@ -231,6 +231,21 @@ class AutoRotate : public engine::Behaviour {
   void FixedUpdate() override;
 };
 
+// A moving level piece: travels from where it starts to start + travel and back, easing
+// at both ends, once every `period` seconds. It drives its kinematic body each physics
+// step, so balls on it ride along.
+class Shuttle : public engine::Behaviour {
+ public:
+  engine::Vector2 travel;
+  float period = 4;
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  engine::Vector2 origin_;
+  float time_ = 0;
+};
+
 class RotateUI : public engine::Behaviour {
  public:
   float speed = 10;

@@ -3,6 +3,9 @@
 // keys, replay and next, the sound toggles and the ink gauge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "ads/BrelkAdUIManager.h"
 #include "ads/MobileAdsManager.h"
 #include "content/minigames_physicsball/PhysicsBallLevels.h"
@@ -30,7 +33,10 @@ namespace {
 
 class PhysicsBallGame : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Fresh(); }
+  // A new engine: a level played in it goes exactly as it would on a fresh start.
+  void Fresh() {
+    eng.reset();
     eng = MakeHeadlessEngine();
     RegisterPhysicsBallScenes(*eng);
     eng->scenes().Register("SmallGames", [](Engine&) { GameObject::Create("SmallGamesStage"); });
@@ -96,6 +102,31 @@ class PhysicsBallGame : public ::testing::Test {
     in.PointerUp(0, ScreenOf(world.back()));
     eng->Step();
   }
+  // The first level of a mode that has what a test needs, so the tests follow the levels.
+  static int FirstLevel(int mode, const std::function<bool(const physicsball::LevelData&)>& has) {
+    const auto levels = physicsball::ModeLevels(mode);
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (has(levels[i])) return static_cast<int>(i + 1);
+    ADD_FAILURE() << "no level of mode " << mode << " has what the test needs";
+    return 1;
+  }
+  static bool HasBall(const physicsball::LevelData& l, const std::string& name) {
+    for (const auto& b : l.balls)
+      if (b.name == name) return true;
+    return false;
+  }
+  // Draws the strokes as a finger would: down, one move a frame every 0.12 units, up.
+  void Draw(const std::vector<physicsball::Stroke>& strokes) {
+    for (const auto& path : strokes) {
+      std::vector<Vector2> pts{path.front()};
+      for (size_t i = 1; i < path.size(); ++i) {
+        const int n = std::max(1, static_cast<int>(std::ceil((path[i] - path[i - 1]).magnitude() / 0.12f)));
+        for (int k = 1; k <= n; ++k)
+          pts.push_back(path[i - 1] * (1 - static_cast<float>(k) / n) + path[i] * (static_cast<float>(k) / n));
+      }
+      Stroke(pts);
+    }
+  }
   bool HasProgression(const std::string& p1, const std::string& p2) {
     for (const auto& r : analytics().records())
       if (r.kind == "progression" && r.name == p1 && r.line.find(p2) != std::string::npos) return true;
@@ -107,8 +138,8 @@ class PhysicsBallGame : public ::testing::Test {
 
 TEST(PhysicsBallLevels, EachModeHasItsPlayableLevels) {
   auto e = MakeHeadlessEngine();
-  EXPECT_GE(physicsball::ModeLevels(0).size(), 6u);
-  EXPECT_GE(physicsball::ModeLevels(1).size(), 6u);
+  EXPECT_GE(physicsball::ModeLevels(0).size(), 40u);
+  EXPECT_GE(physicsball::ModeLevels(1).size(), 40u);
   for (const auto& l : physicsball::ModeLevels(0))
     for (const auto& b : l.balls) EXPECT_NE(b.name, "Ball3") << "a black ball can never win a single-mode level";
   for (const auto& l : physicsball::ModeLevels(1)) {
@@ -160,8 +191,21 @@ TEST_F(PhysicsBallGame, TitleOpensTheSelectorWithOnlyTheFirstLevelsOpen) {
   EXPECT_EQ(PlayerPrefs::GetInt("Level11"), 1);
   auto* levels = home->levelPanel->GetComponent<LevelManager>();
   ASSERT_EQ(levels->levelList.size(), 10u);
-  EXPECT_EQ(levels->pageText->text, "1/1");
+  const int pages = (static_cast<int>(physicsball::ModeLevels(1).size()) + 9) / 10;
+  EXPECT_EQ(levels->pageText->text, "1/" + std::to_string(pages));
   EXPECT_EQ(levels->levelList[3]->transform()->Find("Text")->gameObject()->GetComponent<Text>()->text, "4");
+  // The pager walks through every level and stops at both ends.
+  for (int p = 0; p < pages + 2; ++p) levels->NextPage();
+  eng->RunFrames(1);
+  EXPECT_EQ(levels->pageText->text, std::to_string(pages) + "/" + std::to_string(pages));
+  EXPECT_EQ(levels->levelList[9]->transform()->Find("Text")->gameObject()->GetComponent<Text>()->text,
+            std::to_string(pages * 10));
+  levels->LoadLevel(1);  // the first button of the last page is locked
+  eng->RunFrames(2);
+  EXPECT_EQ(SceneName(), "VizezoRiruHome");
+  for (int p = 0; p < pages + 2; ++p) levels->PrePage();
+  eng->RunFrames(1);
+  EXPECT_EQ(levels->pageText->text, "1/" + std::to_string(pages));
   const Color open = levels->levelList[0]->GetComponent<Image>()->color;
   const Color shut = levels->levelList[1]->GetComponent<Image>()->color;
   EXPECT_EQ(open, Color(1, 1, 1, 1));
@@ -192,18 +236,18 @@ TEST_F(PhysicsBallGame, DrawnLineIsAnEdgeTheBallRollsOnIntoTheTarget) {
   OpenLevel(0, 1);
   auto* ink = InkManager::_instance.get();
   EXPECT_FLOAT_EQ(ink->currentVolume, 1);
-  // From the end of the ledge the ball sits above down to the floor before the target.
+  // Across the gap of the first level, from the end of the ball's shelf to the next one.
   std::vector<Vector2> pts;
   for (int i = 0; i <= 20; ++i) {
     const float t = i / 20.0f;
-    pts.push_back(Vector2{-3.3f, 1.15f} * (1 - t) + Vector2{2.6f, -4.3f} * t);
+    pts.push_back(Vector2{-2.6f, 0.2f} * (1 - t) + Vector2{1.4f, -0.1f} * t);
   }
   Stroke(pts);
   auto* drawer = GameObject::Find("LineDrawer")->GetComponent<LineDrawer>();
   ASSERT_EQ(drawer->strokeCount(), 1);
   GameObject* line = drawer->lines()[0].get();
   auto* edge = line->GetComponent<EdgeCollider2D>();
-  EXPECT_GE(edge->pointCount(), 40) << "points every 0.15 along an 8-unit stroke";
+  EXPECT_GE(edge->pointCount(), 20) << "points every 0.15 along a 4-unit stroke";
   EXPECT_NEAR(ink->currentVolume, 1 - (edge->pointCount() - 1) / 100.0f, 1e-4f) << "one point costs 1/100";
 
   GameObject* ball = BallNamed("Ball");
@@ -218,10 +262,41 @@ TEST_F(PhysicsBallGame, DrawnLineIsAnEdgeTheBallRollsOnIntoTheTarget) {
     lowest = std::min(lowest, ball->transform()->position().y);
     furthest = std::max(furthest, ball->transform()->position().x);
   }
-  EXPECT_GT(furthest, 2.0f) << "the ball rolled down the line to the right";
-  EXPECT_GT(lowest, -4.6f) << "it never fell into the pit under the line";
+  EXPECT_GT(furthest, 3.0f) << "the ball rolled over the line to the right";
+  EXPECT_GT(lowest, -1.0f) << "it never fell into the gap under the line";
   EXPECT_TRUE(ball->GetComponent<Ball>()->hitTarget);
   EXPECT_FALSE(GameManager::_instance->isGameOver);
+}
+
+// The first level is for a child's first try: short or long, high or low, wobbly or
+// drawn from the right, any line across the gap carries the ball to the cup.
+TEST_F(PhysicsBallGame, FirstLevelForgivesAChildsLine) {
+  using Path = std::vector<Vector2>;
+  auto wobbly = [](Vector2 a, Vector2 b) {
+    Path p;
+    for (int i = 0; i <= 24; ++i)
+      p.push_back(a * (1 - i / 24.0f) + b * (i / 24.0f) + Vector2{0, 0.12f * std::sin(i * 1.3f)});
+    return p;
+  };
+  const struct Case {
+    const char* what;
+    std::vector<Path> strokes;
+  } cases[] = {
+      {"just across", {{{-1.7f, 0.1f}, {0.5f, -0.1f}}}},
+      {"long", {{{-4.5f, 0.5f}, {3.0f, -0.1f}}}},
+      {"high above", {{{-2.2f, 1.0f}, {1.0f, 0.8f}}}},
+      {"from the right", {{{1.2f, 0.0f}, {-2.2f, 0.2f}}}},
+      {"wobbly", {wobbly({-2.4f, 0.2f}, {1.2f, 0.0f})}},
+      {"from the ball's shelf", {{{-4.0f, 0.5f}, {1.6f, -0.1f}}}},
+  };
+  for (const Case& c : cases) {
+    PlayerPrefs::DeleteKey("Level02");
+    OpenLevel(0, 1);
+    Draw(c.strokes);
+    UIManager::_uiManager->ActiveBall();
+    for (int f = 0; f < 60 * 8 && !PlayerPrefs::HasKey("Level02"); ++f) eng->Step();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level02"), 1) << c.what;
+  }
 }
 
 TEST_F(PhysicsBallGame, NoInkOrReleasedBallsMeanNoLine) {
@@ -253,42 +328,23 @@ TEST_F(PhysicsBallGame, NoLevelIsWonWithoutDrawing) {
   }
 }
 
-// Every level can be won: a drawn solution per level, played through the real physics.
+// Every level can be won: its stored solution, drawn through the pointer and played
+// through the real physics.
 TEST_F(PhysicsBallGame, EveryLevelHasASolution) {
-  using Path = std::vector<Vector2>;
-  struct Case {
-    int mode, level;
-    std::vector<Path> strokes;
-  } cases[] = {
-      {0, 1, {{{-3.2f, 1.13f}, {2.6f, -4.45f}}}},
-      {0, 2, {{{-3.59f, 0.31f}, {2.8f, -1.00f}}}},
-      {0, 3, {{{-3.6f, 1.70f}, {1.6f, -4.45f}}}},
-      {0, 4, {{{3.2f, 1.13f}, {-2.6f, -4.45f}}}},
-      {0, 5, {{{-3.2f, 1.63f}, {1.9f, -4.45f}}}},
-      {0, 6, {{{-3.5f, 1.84f}, {1.5f, -4.45f}}}},
-      {0, 7, {{{-4.7f, 3.50f}, {-1.8f, 0.79f}}, {{0.91f, 0.41f}, {3.5f, -4.45f}}}},
-      {0, 8, {{{-3.59f, -0.96f}, {3.7f, -1.40f}}}},
-      {1, 1, {{{-3.71f, 1.87f}, {4.7f, -4.75f}}}},
-      {1, 2, {{{-3.71f, 1.87f}, {1.7f, -4.75f}}}},
-      {1, 3, {{{3.71f, 1.87f}, {-4.7f, -4.75f}}}},
-      {1, 4, {{{-3.41f, 2.02f}, {4.2f, -4.75f}}}},
-      {1, 5, {{{-3.71f, 1.87f}, {4.7f, -4.75f}}}},
-      {1, 6, {{{-3.71f, 1.87f}, {5.4f, -4.75f}}}},
-  };
-  for (const Case& c : cases) {
-    const std::string next = "Level" + std::to_string(c.mode) + std::to_string(c.level + 1);
-    PlayerPrefs::DeleteKey(next);
-    OpenLevel(c.mode, c.level);
-    for (const Path& path : c.strokes) {
-      Path pts{path.front()};
-      for (size_t i = 1; i < path.size(); ++i)
-        for (int k = 1; k <= 8; ++k) pts.push_back(path[i - 1] * (1 - k / 8.0f) + path[i] * (k / 8.0f));
-      Stroke(pts);
+  for (int mode = 0; mode < 2; ++mode) {
+    const auto levels = physicsball::ModeLevels(mode);
+    for (size_t i = 0; i < levels.size(); ++i) {
+      const int n = static_cast<int>(i + 1);
+      const std::string next = physicsball::LevelKey(mode, n + 1);
+      ASSERT_FALSE(levels[i].solution.empty()) << "mode " << mode << " level " << n << " stores no solution";
+      Fresh();
+      OpenLevel(mode, n);
+      Draw(levels[i].solution);
+      if (mode == 0) UIManager::_uiManager->ActiveBall();
+      for (int f = 0; f < 60 * 12 && !PlayerPrefs::HasKey(next); ++f) eng->Step();
+      EXPECT_EQ(PlayerPrefs::GetInt(next), 1) << "mode " << mode << " level " << n << " (" << levels[i].idea
+                                              << "): " << UIManager::_uiManager->resultText->text;
     }
-    if (c.mode == 0) UIManager::_uiManager->ActiveBall();
-    for (int f = 0; f < 60 * 12 && !PlayerPrefs::HasKey(next); ++f) eng->Step();
-    EXPECT_EQ(PlayerPrefs::GetInt(next), 1) << "mode " << c.mode << " level " << c.level << ": "
-                                            << UIManager::_uiManager->resultText->text;
   }
 }
 
@@ -327,9 +383,11 @@ TEST_F(PhysicsBallGame, InkGaugeNeverGoesBelowEmptyAndMultiModeUsesHalf) {
 }
 
 TEST_F(PhysicsBallGame, ReachingTheTargetClearsTheLevelAndUnlocksTheNextOfItsMode) {
-  OpenLevel(0, 3);
+  const int two = FirstLevel(0, [](const physicsball::LevelData& l) { return l.balls.size() == 2; });
+  const std::string twoText = std::to_string(two);
+  OpenLevel(0, two);
   auto* ui = UIManager::_uiManager.get();
-  EXPECT_EQ(ui->levelText->text, "LEVEL 3");
+  EXPECT_EQ(ui->levelText->text, "LEVEL " + twoText);
   EXPECT_TRUE(ui->playButton->activeSelf());
   ui->ActiveBall();
   EXPECT_EQ(ui->playButton->GetComponent<Image>()->sprite, ui->pauseSpr);
@@ -345,15 +403,15 @@ TEST_F(PhysicsBallGame, ReachingTheTargetClearsTheLevelAndUnlocksTheNextOfItsMod
   EXPECT_EQ(ui->_starText->text, "X0");
   EXPECT_TRUE(ui->_animator->GetBool("GameOver"));
   EXPECT_TRUE(ui->nextButton->activeSelf());
-  EXPECT_EQ(PlayerPrefs::GetInt("Level04"), 1);
-  EXPECT_FALSE(PlayerPrefs::HasKey("Level14")) << "only the same mode unlocks";
-  EXPECT_TRUE(HasProgression("ZederOzozedEzoz", "Level_4"));
+  EXPECT_EQ(PlayerPrefs::GetInt(physicsball::LevelKey(0, two + 1)), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey(physicsball::LevelKey(1, two + 1))) << "only the same mode unlocks";
+  EXPECT_TRUE(HasProgression("ZederOzozedEzoz", "Level_" + std::to_string(two + 1)));
 
   ui->Next();
   eng->RunFrames(3);
-  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), two + 1);
   ASSERT_TRUE(UIManager::_uiManager);
-  EXPECT_EQ(UIManager::_uiManager->levelText->text, "LEVEL 4");
+  EXPECT_EQ(UIManager::_uiManager->levelText->text, "LEVEL " + std::to_string(two + 1));
 }
 
 TEST_F(PhysicsBallGame, LastLevelClearedOffersNoNext) {
@@ -445,23 +503,26 @@ TEST_F(PhysicsBallGame, GameOverWithAnInterstitialReadyShowsItFirst) {
 }
 
 TEST_F(PhysicsBallGame, BombThrowsTheBallUpAndGoesAndMovingPartsTurn) {
-  OpenLevel(0, 6);
+  OpenLevel(0, FirstLevel(0, [](const physicsball::LevelData& l) { return !l.bombs.empty(); }));
   GameObject* ball = BallNamed("Ball");
   UIManager::_uiManager->ActiveBall();
-  MoveBallTo(ball, Piece("Bomb"));
+  Ref<GameObject> bomb(Piece("Bomb"));
+  MoveBallTo(ball, bomb.get());
   eng->RunFrames(3);
-  EXPECT_FALSE(Piece("Bomb")) << "the bomb is removed";
+  EXPECT_FALSE(bomb) << "the bomb is removed";
   EXPECT_TRUE(GameObject::Find("Explosion")) << "its explosion shows where it was";
   EXPECT_GT(ball->GetComponent<Rigidbody2D>()->velocity().y, 20) << "a push of 3000 for one step";
   eng->RunFrames(60);
   EXPECT_FALSE(GameObject::Find("Explosion")) << "the explosion clears itself";
 
-  OpenLevel(0, 5);
+  const int spinning = FirstLevel(0, [](const physicsball::LevelData& l) { return !l.rotors.empty(); });
+  const float speed = physicsball::ModeLevels(0)[spinning - 1].rotors[0].speed;
+  OpenLevel(0, spinning);
   GameObject* rotor = Piece("Rotor");
   ASSERT_TRUE(rotor);
   const float before = rotor->GetComponent<Rigidbody2D>()->rotation();
   Seconds(1);
-  EXPECT_NEAR(rotor->GetComponent<Rigidbody2D>()->rotation() - before, 40, 3) << "40 degrees a second";
+  EXPECT_NEAR(rotor->GetComponent<Rigidbody2D>()->rotation() - before, speed, 3) << speed << " degrees a second";
 }
 
 TEST_F(PhysicsBallGame, EveryEntryIntoATargetCounts) {
@@ -484,8 +545,10 @@ TEST_F(PhysicsBallGame, MultiModeWaitsTwoSecondsForTheBlackBall) {
     const char* result;
   } cases[] = {{false, "LEVEL COMPLETE"}, {true, "GAME OVER"}};
   for (const Case& c : cases) {
-    PlayerPrefs::DeleteKey("Level13");
-    OpenLevel(1, 2);
+    const int black = FirstLevel(1, [](const physicsball::LevelData& l) { return HasBall(l, "Ball3"); });
+    const std::string nextKey = physicsball::LevelKey(1, black + 1);
+    PlayerPrefs::DeleteKey(nextKey);
+    OpenLevel(1, black);
     EXPECT_FALSE(UIManager::_uiManager->playButton->activeSelf());
     auto* gm = GameManager::_instance.get();
     EXPECT_TRUE(gm->wall1->activeSelf());
@@ -498,7 +561,7 @@ TEST_F(PhysicsBallGame, MultiModeWaitsTwoSecondsForTheBlackBall) {
     if (c.blackFollows) MoveBallTo(BallNamed("Ball3"), Piece("Target"));
     Seconds(2.0f);
     EXPECT_EQ(UIManager::_uiManager->resultText->text, c.result);
-    EXPECT_EQ(PlayerPrefs::GetInt("Level13"), c.blackFollows ? 0 : 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(nextKey), c.blackFollows ? 0 : 1);
   }
 }
 
