@@ -2,6 +2,13 @@
 # warnings, sanitizers and include paths stay the same everywhere.
 
 set(DINO_WARNINGS -Wall -Wextra)
+# The test build (scripts/test.sh, and so every landing) treats our warnings as errors so
+# none pile up; the players' build (scripts/play.sh) keeps them warnings, because a
+# newer compiler than ours may warn about code that is fine.
+option(DINO_WERROR "Treat warnings in the project's own code as errors" OFF)
+if(DINO_WERROR)
+  list(APPEND DINO_WARNINGS -Werror)
+endif()
 
 if(DINO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset default
-cmake --build --preset default -j "$(nproc)" --target dino
-exec ./build/default/tools/dino/dino "$@"
+# Its own build folder without tests, where a warning from a newer compiler stays a
+# warning (the test build treats warnings as errors).
+cmake --preset play
+cmake --build --preset play -j "$(nproc)" --target dino
+exec ./build/play/tools/dino/dino "$@"

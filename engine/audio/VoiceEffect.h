@@ -62,7 +62,6 @@ class VoiceEffect : public AudioEffect {
   std::vector<std::unique_ptr<AudioEffect>> stages_;
   size_t firstWide_ = 0;     // stages before this run on the mono mix
   std::vector<float> mono_;  // that mix, for one block
-  int64_t tailFrames_ = 0;
 };
 
 }  // namespace engine

@@ -104,7 +104,7 @@ float AngleOf(const Quaternion& q) {
 
 World& WorldOf(const Component* c) { return c->gameObject()->engine().System<Physics2DSystem>().world(); }
 
-World::World(Engine& engine) : engine_(engine) {
+World::World(Engine&) {
   world_ = std::make_unique<b2World>(ToB2(gravity_));
   filter_ = std::make_unique<Filter>(this);
   world_->SetContactFilter(filter_.get());

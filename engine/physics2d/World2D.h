@@ -132,7 +132,6 @@ class World {
     return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
   }
 
-  Engine& engine_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<b2ContactFilter> filter_;
   std::vector<std::unique_ptr<BodyRec>> bodies_;

@@ -16,7 +16,7 @@ namespace engine {
 
 class ResourceRegistry final : public EngineSystem {
  public:
-  explicit ResourceRegistry(Engine& engine) : engine_(engine) {}
+  explicit ResourceRegistry(Engine&) {}
 
   template <class T>
   void Register(const std::string& path, std::function<std::shared_ptr<T>()> factory) {
@@ -44,7 +44,6 @@ class ResourceRegistry final : public EngineSystem {
  private:
   using Key = std::pair<std::type_index, std::string>;
   std::shared_ptr<void> LoadRaw(std::type_index type, const std::string& path);
-  Engine& engine_;
   std::map<Key, std::function<std::shared_ptr<void>()>> factories_;
   std::map<Key, std::shared_ptr<void>> cache_;
 };

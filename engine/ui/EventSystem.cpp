@@ -10,7 +10,7 @@ enum Phase { kBegan, kMoved, kEnded, kCanceled };
 }
 
 EventSystem::EventSystem(Engine& engine)
-    : engine_(engine), input_(engine.System<InputState>()), ui_(engine.System<UiSystem>()) {
+    : input_(engine.System<InputState>()), ui_(engine.System<UiSystem>()) {
   input_.pointerOverUI = [this](int fingerId) { return IsPointerOverUI(fingerId); };
 }
 

@@ -96,7 +96,6 @@ class EventSystem final : public EngineSystem {
   void FillData(PointerState& s);
   void ProcessScroll();
 
-  Engine& engine_;
   InputState& input_;
   UiSystem& ui_;
   std::map<int, PointerState> pointers_;
