@@ -16,6 +16,8 @@ PACKAGES=(
   # headless rendering and the tools the tests use to play the game
   xvfb xauth libosmesa6-dev libegl-dev libgles-dev mesa-utils libegl-mesa0 libgl1-mesa-dri
   espeak-ng sox
+  # the animator controllers' generator and its test
+  python3
   # the ad server's tests run it on a PostgreSQL server of their own
   postgresql
 )

@@ -4,7 +4,8 @@
 The controllers are data the game reads by name: parameter order, state names and tags
 must stay exactly as the creature code expects them, so they are generated from one
 readable description per species instead of being edited by hand. Run it again after
-changing a description and commit the JSON files with it.
+changing a description and commit the JSON files with it; "--check" only compares what
+it would write with the files there (a test runs it), "--dir DIR" uses another folder.
 
 Island parameters: "Attack" first (every island species can attack), then "OnGround"
 for the jumpers, then "Move", "Idle", "Turn" and the player's "Revival" trigger.
@@ -12,10 +13,14 @@ for the jumpers, then "Move", "Idle", "Turn" and the player's "Revival" trigger.
 3 jump. "Idle": 0 none, 1 the gait's variant, n an idle, eat, drink or sleep index of
 the species, -1 dead.
 """
+import argparse
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# File name -> text, filled by Controller.write and written or compared by main().
+OUTPUT = {}
 
 
 def cond(text):
@@ -92,9 +97,8 @@ class Controller:
                         "states": [self.states[n] for n in self.order],
                         "anyStateTransitions": self.any}],
         }
-        with open(os.path.join(HERE, filename), "w") as f:
-            json.dump(data, f, indent=1)
-            f.write("\n")
+        assert filename not in OUTPUT, filename
+        OUTPUT[filename] = json.dumps(data, indent=1) + "\n"
 
 
 def island_parameters(jumper):
@@ -562,7 +566,7 @@ def talking(name, prefix, filename, big_actions, extra_parameters=()):
     c.write(filename)
 
 
-def main():
+def generate():
     anky()
     small_theropod("Compsognathus", "Comp", ["IdleC2", "IdleD2", "IdleE2"], "comp.json", growl_back=False)
     small_theropod("Raptor", "Rap", [], "rap.json")
@@ -578,5 +582,42 @@ def main():
             extra_parameters=[("Action4_1", "trigger"), ("Action4_2", "trigger"), ("Action4_end", "bool")])
 
 
+def check(folder):
+    """The names of the files in `folder` that differ from what generate() writes."""
+    problems = []
+    for name, text in sorted(OUTPUT.items()):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            problems.append("missing: " + name)
+            continue
+        with open(path) as f:
+            if f.read() != text:
+                problems.append("differs from the generator: " + name)
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json") and name not in OUTPUT:
+            problems.append("not written by the generator: " + name)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the animator controllers.")
+    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
+    parser.add_argument("--dir", default=HERE, help="the folder of the JSON files (default: beside this script)")
+    args = parser.parse_args()
+    generate()
+    if args.check:
+        problems = check(args.dir)
+        for p in problems:
+            print(p)
+        if problems:
+            print("run content/controllers/make_controllers.py and commit the JSON it writes")
+            return 1
+        return 0
+    for name, text in OUTPUT.items():
+        with open(os.path.join(args.dir, name), "w") as f:
+            f.write(text)
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
