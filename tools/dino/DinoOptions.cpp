@@ -25,6 +25,9 @@ const char* DinoUsage() {
          "  --analytics-fail      let the analytics stand-in fail its start\n"
          "  --ads MODE            test advertisements: fill, nofill, fail-show or slow\n"
          "  --talking-species S   the talking dinosaur: tyrannosaurus (default) or raptor\n"
+         "  --island-species S    the island's player: raptor (default), ankylosaurus, compsognathus,\n"
+         "                        microraptor, carnotaurus, allosaurus, pachycephalosaurus,\n"
+         "                        parasaurolophus or protoceratops\n"
          "  --fullscreen          open the window full screen\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --help                this text\n"
@@ -90,7 +93,8 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
     } else if (arg == "--scene" || arg == "--data-dir" || arg == "--script" || arg == "--screenshot" || arg == "--mic" ||
-               arg == "--audio-out" || arg == "--ad-server" || arg == "--feedback-server" || arg == "--ads" || arg == "--talking-species") {
+               arg == "--audio-out" || arg == "--ad-server" || arg == "--feedback-server" || arg == "--ads" || arg == "--talking-species" ||
+               arg == "--island-species") {
       if (!needValue(v) || v.empty()) return fail(arg + " needs a value");
       if (arg == "--scene") o.scene = v;
       else if (arg == "--data-dir") o.dataDir = v;
@@ -101,6 +105,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
       else if (arg == "--ad-server") o.adServer = v;
       else if (arg == "--ads") o.ads = v;
       else if (arg == "--talking-species") o.talkingSpecies = v;
+      else if (arg == "--island-species") o.islandSpecies = v;
       else o.feedbackServer = v;
     } else {
       return fail("unknown option '" + arg + "' (dino --help lists the options)");

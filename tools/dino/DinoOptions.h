@@ -26,6 +26,7 @@ struct DinoOptions {
   bool analyticsFails = false;
   std::string ads;  // stand-in fill mode: fill, nofill, fail-show, slow
   std::string talkingSpecies;  // the talking dinosaur: tyrannosaurus (default) or raptor
+  std::string islandSpecies;   // the dinosaur the player steers on the island
 };
 
 // Parses argv; on error returns nullopt and sets `error` to a message naming the option.

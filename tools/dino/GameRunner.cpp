@@ -7,6 +7,7 @@
 #include "ads/AdScriptCommands.h"
 #include "content/scenes/GameScenes.h"
 #include "content/talking/OutDoorScene.h"
+#include "island/IslandConfig.h"
 #include "talking/RandomBehaviour.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Clock.h"
@@ -121,6 +122,12 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.talkingSpecies.empty() &&
       !outdoor::ParseTalkingSpecies(options.talkingSpecies, engine.System<outdoor::OutDoorConfig>().species)) {
     err << "dino: --talking-species takes tyrannosaurus or raptor, not '" << options.talkingSpecies << "'\n";
+    return 2;
+  }
+  if (!options.islandSpecies.empty() &&
+      !island::ParseIslandSpecies(options.islandSpecies, engine.System<island::IslandConfig>().playerClass)) {
+    err << "dino: --island-species takes one of " << island::PlayableNames() << ", not '" << options.islandSpecies
+        << "'\n";
     return 2;
   }
   RegisterTalkingStateBehaviours(engine);

@@ -11,6 +11,8 @@
 #include "content/minigames_physicsball/PhysicsBallScenes.h"
 #include "content/scenes/GameScenes.h"
 #include "content/talking/OutDoorScene.h"
+#include "content/walkscene/WalkSceneIsland.h"
+#include "island/IslandScriptCommands.h"
 #include "engine/audio/AudioScript.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
@@ -56,6 +58,7 @@ void RegisterGameScriptCommands(ScriptRegistry& registry) {
   AdScript::RegisterScriptCommands(registry);
   outdoor::RegisterTalkingScriptCommands(registry);
   RegisterCreatureScriptCommands(registry);
+  island::RegisterIslandScriptCommands(registry);
 }
 
 void RegisterAllScenes(Engine& engine) {
@@ -66,4 +69,5 @@ void RegisterAllScenes(Engine& engine) {
   RegisterColouringScenes(engine);
   RegisterPhysicsBallScenes(engine);
   creature_content::RegisterCreatureTestIsland(engine);
+  walkscene::RegisterWalkSceneIsland(engine);
 }
