@@ -20,6 +20,7 @@
 #include "engine/platform/JsonRecord.h"
 #include "tests/adserver/ServerFixture.h"
 #include "tools/adserver/RateLimiter.h"
+#include "tools/adserver/SqliteAdStore.h"
 
 extern char** environ;
 
@@ -27,7 +28,6 @@ namespace {
 
 using adserver::AdRecord;
 using adserver::AdServerSettings;
-using adserver::AdStore;
 using engine::Json;
 using namespace std::chrono_literals;
 
@@ -67,7 +67,7 @@ class AdServerAttackTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::optional<AdStore> store_;
+  std::optional<adserver::SqliteAdStore> store_;
   std::optional<RunningServer> server_;
   std::mutex logMutex_;
   std::vector<std::string> log_;

@@ -19,13 +19,16 @@
 #include "engine/platform/PngCodec.h"
 #include "tests/adserver/ServerFixture.h"
 #include "tools/adserver/AdServerCli.h"
+#include "tools/adserver/PostgresAdStore.h"
+#include "tools/adserver/SqliteAdStore.h"
+#include "tests/adserver/TestPostgres.h"
 
 extern char** environ;
 
 namespace {
 
 using adserver::AdServerCli;
-using adserver::AdStore;
+using adserver::SqliteAdStore;
 
 struct CliResult {
     int code;
@@ -74,9 +77,28 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
-TEST(AdServerCliTest, AdsAreAddedListedAndRemoved) {
-    TempDir dir;
-    const std::string db = dir.File("ads.db");
+// The ads commands on both stores: a SQLite file and a PostgreSQL database.
+class AdServerCliStoreTest : public ::testing::TestWithParam<std::string> {
+   protected:
+    void SetUp() override {
+        if (GetParam() == "postgres") {
+            std::string problem;
+            postgres_ = TestPostgres::ForTests(problem);
+            if (postgres_ == nullptr) GTEST_SKIP() << problem;
+            db_ = postgres_->NewDatabase();
+            ASSERT_FALSE(db_.empty());
+        } else {
+            db_ = dir_.File("ads.db");
+        }
+    }
+
+    TempDir dir_;
+    std::string db_;
+    TestPostgres* postgres_ = nullptr;
+};
+
+TEST_P(AdServerCliStoreTest, AdsAreAddedListedAndRemoved) {
+    const std::string& db = db_;
     const auto seeded = ListedAds(db);
     ASSERT_EQ(seeded.size(), 5u) << "a new file starts with the house ads";
 
@@ -94,19 +116,13 @@ TEST(AdServerCliTest, AdsAreAddedListedAndRemoved) {
                                                "/pictures/ad-6-icon.png"};
     ASSERT_GE(rows[5].size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(rows[5].begin(), rows[5].begin() + 8), expected);
-    {
-        AdStore store(db);
-        EXPECT_TRUE(store.Picture("ad-6-icon.png")) << "a missing icon is drawn";
-    }
+    EXPECT_TRUE(adserver::AdStore::Open(db)->Picture("ad-6-icon.png")) << "a missing icon is drawn";
 
     const CliResult removed = RunCli({"ads", "remove", "6", "--db", db});
     EXPECT_EQ(removed.code, 0) << removed.err;
     EXPECT_EQ(removed.out, "removed ad 6\n");
     EXPECT_EQ(ListedAds(db).size(), 5u);
-    {
-        AdStore store(db);
-        EXPECT_FALSE(store.Picture("ad-6-icon.png")) << "pictures go with their ad";
-    }
+    EXPECT_FALSE(adserver::AdStore::Open(db)->Picture("ad-6-icon.png")) << "pictures go with their ad";
     const CliResult again = RunCli({"ads", "remove", "6", "--db", db});
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("no ad with id 6"), std::string::npos) << again.err;
@@ -115,6 +131,35 @@ TEST(AdServerCliTest, AdsAreAddedListedAndRemoved) {
     const CliResult next = RunCli({"ads", "add", "--db", db, "--name", "Moon Miner 2", "--url", "https://example.org/"});
     EXPECT_EQ(next.out, "added ad 7\n") << next.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, AdServerCliStoreTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+// A password in a PostgreSQL address is never printed, whatever goes wrong.
+TEST(AdServerCliTest, APasswordInAPostgresAddressIsNotShown) {
+    std::string problem;
+    TestPostgres* postgres = TestPostgres::ForTests(problem);
+    if (postgres == nullptr) GTEST_SKIP() << problem;
+    const std::string db = postgres->Address("postgres");
+    const std::string folder = db.substr(db.find("host=") + 5, db.find('&') - db.find("host=") - 5);
+    const std::vector<std::string> addresses = {
+        "postgresql://dino:hunter2@/no_such_database?host=" + folder,
+        "postgresql:///no_such_database?host=" + folder + "&user=dino&password=hunter2",
+        "postgres://dino:hunter2@127.0.0.1:1/nowhere?connect_timeout=2",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(adserver::PostgresAdStore::Redacted(address));
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"ads", "list", "--db", address}, {"--port", "0", "--db", address}}) {
+            const CliResult result = RunCli(args);
+            EXPECT_EQ(result.code, 1);
+            EXPECT_NE(result.err.find("cannot open ad store"), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find("hunter2"), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("***"), std::string::npos) << result.err;
+        }
+    }
+}
+
 
 TEST(AdServerCliTest, GivenPicturesAreStoredAsTheyAreAndBadOnesAreRefused) {
     TempDir dir;
@@ -126,7 +171,7 @@ TEST(AdServerCliTest, GivenPicturesAreStoredAsTheyAreAndBadOnesAreRefused) {
                                     half});
     ASSERT_EQ(added.code, 0) << added.err;
     {
-        AdStore store(db);
+        SqliteAdStore store(db);
         const auto ad = store.FindAd(6);
         ASSERT_TRUE(ad);
         EXPECT_EQ(ad->imageUrl, "") << "no full picture is drawn when a half one is given";
@@ -261,10 +306,10 @@ TEST(AdServerCliTest, FeedbackListShowsPlayerTextEscaped) {
         {"8-bit CSI \xc2\x9b" "31m red", "8-bit CSI \\u009b31m red"},
         {"a backslash \\n is not a line break", "a backslash \\\\n is not a line break"},
         {"not UTF-8: \xff\xfe", "not UTF-8: \\xff\\xfe"},
-        {std::string("nul \0 and del \x7f", 15), "nul \\x00 and del \\x7f"},
+        {"bell \x01\x07 and del \x7f", "bell \\x01\\x07 and del \\x7f"},
     };
     {
-        AdStore store(db);
+        SqliteAdStore store(db);
         for (const Case& c : cases) store.AddFeedback({0, "org.dinogame\ttalkingdino", "Pixel\x1b[7", c.content, ""});
     }
     const CliResult listed = RunCli({"feedback", "list", "--db", db});

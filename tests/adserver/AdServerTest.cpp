@@ -25,6 +25,8 @@
 #include "engine/platform/PngCodec.h"
 #include "engine/platform/web/WebRequestManager.h"
 #include "tests/adserver/ServerFixture.h"
+#include "tests/adserver/TestPostgres.h"
+#include "tools/adserver/SqliteAdStore.h"
 
 namespace {
 
@@ -41,14 +43,26 @@ std::optional<engine::PixelImage> DecodePng(const std::string& bytes) {
   return engine::PngCodec().Decode(std::span<const std::uint8_t>(data, bytes.size()));
 }
 
-class AdServerTest : public ::testing::Test {
+// Each test runs on both stores: a SQLite file and a database on a PostgreSQL server.
+class AdServerTest : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override { Start(); }
+  void SetUp() override {
+    if (GetParam() == "postgres") {
+      std::string problem;
+      TestPostgres* postgres = TestPostgres::ForTests(problem);
+      if (postgres == nullptr) GTEST_SKIP() << problem;
+      location_ = postgres->NewDatabase();
+      ASSERT_FALSE(location_.empty()) << "no database made";
+    } else {
+      location_ = dir_.File("ads.db");
+    }
+    Start();
+  }
 
   void Start(adserver::AdServerSettings settings = {}) {
     server_.reset();
     store_.reset();
-    store_.emplace(dir_.File("ads.db"));
+    store_ = AdStore::Open(location_);
     server_.emplace(*store_, std::move(settings));
     ASSERT_TRUE(server_->Ok());
   }
@@ -88,11 +102,12 @@ class AdServerTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::optional<AdStore> store_;
+  std::string location_;
+  std::unique_ptr<AdStore> store_;
   std::optional<RunningServer> server_;
 };
 
-TEST_F(AdServerTest, EachKindTakesTurnsAndItsPicturesDecode) {
+TEST_P(AdServerTest, EachKindTakesTurnsAndItsPicturesDecode) {
   for (const std::string type : {"fullscreen", "banner"}) {
     SCOPED_TRACE(type);
     const std::set<std::int32_t> expected = IdsOf(type, false);
@@ -132,7 +147,7 @@ TEST_F(AdServerTest, EachKindTakesTurnsAndItsPicturesDecode) {
   }
 }
 
-TEST_F(AdServerTest, TheKidsQueryOffersOnlyAdsMarkedForChildren) {
+TEST_P(AdServerTest, TheKidsQueryOffersOnlyAdsMarkedForChildren) {
   for (const std::string type : {"fullscreen", "banner"}) {
     SCOPED_TRACE(type);
     const auto kids = IdsOf(type, true);
@@ -156,7 +171,7 @@ TEST_F(AdServerTest, TheKidsQueryOffersOnlyAdsMarkedForChildren) {
   EXPECT_EQ(client->Get("/api/ad/banner")->status, 200);
 }
 
-TEST_F(AdServerTest, ClicksAreCountedAndSurviveARestart) {
+TEST_P(AdServerTest, ClicksAreCountedAndSurviveARestart) {
   const std::int32_t id = *IdsOf("banner", false).begin();
   for (int expected = 1; expected <= 3; ++expected) {
     const auto res = server_->Client()->Post("/api/ad/" + std::to_string(id) + "/click");
@@ -172,7 +187,7 @@ TEST_F(AdServerTest, ClicksAreCountedAndSurviveARestart) {
   EXPECT_EQ(store_->ListAds().size(), 5u) << "a restart does not seed again";
 }
 
-TEST_F(AdServerTest, ParallelClicksAreCountedExactly) {
+TEST_P(AdServerTest, ParallelClicksAreCountedExactly) {
   // All from one address: the per-address limit has its own test.
   adserver::AdServerSettings settings;
   settings.clicksPerMinute = 0;
@@ -196,7 +211,7 @@ TEST_F(AdServerTest, ParallelClicksAreCountedExactly) {
   EXPECT_EQ(store_->FindAd(id)->clicks, kThreads * kClicksEach);
 }
 
-TEST_F(AdServerTest, FeedbackIsStoredAsSent) {
+TEST_P(AdServerTest, FeedbackIsStoredAsSent) {
   // The game's own compact serialisation of its feedback record.
   const Json record = {{"app_id", "org.dinogame.talkingdino"},
                        {"user_id", "Pixel 7"},
@@ -213,7 +228,7 @@ TEST_F(AdServerTest, FeedbackIsStoredAsSent) {
       << stored[0].receivedAt;
 }
 
-TEST_F(AdServerTest, MalformedFeedbackIsRefusedAndNothingIsStored) {
+TEST_P(AdServerTest, MalformedFeedbackIsRefusedAndNothingIsStored) {
   const std::vector<std::pair<const char*, std::string>> bodies = {
       {"empty", ""},
       {"cut off", R"({"app_id": "a", "content": "hel)"},
@@ -223,6 +238,7 @@ TEST_F(AdServerTest, MalformedFeedbackIsRefusedAndNothingIsStored) {
       {"content not a string", R"({"app_id": "a", "user_id": "b", "content": 5})"},
       {"app id null", R"({"app_id": null, "user_id": "b", "content": "c"})"},
       {"bytes that are not UTF-8", "{\"content\": \"\xff\xfe\"}"},
+      {"a NUL character, which no store keeps as text", R"({"app_id": "a", "user_id": "b", "content": "x\u0000y"})"},
   };
   auto client = server_->Client();
   for (const auto& [name, body] : bodies) {
@@ -236,7 +252,7 @@ TEST_F(AdServerTest, MalformedFeedbackIsRefusedAndNothingIsStored) {
   EXPECT_EQ(client->Get("/api/ad/banner")->status, 200) << "the server keeps serving";
 }
 
-TEST_F(AdServerTest, BodiesOverTheLimitAreRefused) {
+TEST_P(AdServerTest, BodiesOverTheLimitAreRefused) {
   adserver::AdServerSettings settings;
   settings.maxBodyBytes = 1000;
   Start(settings);
@@ -264,7 +280,7 @@ TEST_F(AdServerTest, BodiesOverTheLimitAreRefused) {
   EXPECT_EQ(client->Get("/api/ad/banner")->status, 200) << "the server keeps serving";
 }
 
-TEST_F(AdServerTest, UnknownAdsPathsAndEscapingPicturePathsAreRefused) {
+TEST_P(AdServerTest, UnknownAdsPathsAndEscapingPicturePathsAreRefused) {
   // Files that must never be reachable through the server.
   std::ofstream(dir_.File("secret.png")) << "not for you";
   struct Case {
@@ -306,7 +322,7 @@ TEST_F(AdServerTest, UnknownAdsPathsAndEscapingPicturePathsAreRefused) {
 
 // What a broken or hostile client sends on the raw socket: each gets an HTTP error
 // status line, and the server answers the next ordinary request.
-TEST_F(AdServerTest, BrokenHttpIsAnsweredWithAnErrorStatus) {
+TEST_P(AdServerTest, BrokenHttpIsAnsweredWithAnErrorStatus) {
   // Blank lines before a request are allowed; a request that never follows them is
   // answered when its time is up.
   adserver::AdServerSettings settings;
@@ -349,7 +365,7 @@ TEST_F(AdServerTest, BrokenHttpIsAnsweredWithAnErrorStatus) {
 }
 
 // The requests exactly as the game makes them, through its own web client.
-TEST_F(AdServerTest, TheGamesOwnRequestsAreUnderstood) {
+TEST_P(AdServerTest, TheGamesOwnRequestsAreUnderstood) {
   engine::WebRequestManager web;
   auto wait = [&web](const std::shared_ptr<engine::WebRequest>& request) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -391,8 +407,11 @@ TEST_F(AdServerTest, TheGamesOwnRequestsAreUnderstood) {
   EXPECT_EQ(store_->ListFeedback()[0].content, "roar");
 }
 
+INSTANTIATE_TEST_SUITE_P(Stores, AdServerTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
 TEST(AdServerBindTest, APortInUseIsReportedNotServed) {
-  AdStore store(":memory:");
+  adserver::SqliteAdStore store(":memory:");
   RunningServer first(store);
   ASSERT_TRUE(first.Ok());
   adserver::AdServerSettings settings;

@@ -338,7 +338,12 @@ struct AdServer::Impl {
       if (!found->is_string()) return ErrorAnswer(400, std::string("\"") + name + "\" must be a string");
       *target = found->get<std::string>();
     }
-    const std::int64_t id = store.AddFeedback(feedback);
+    std::int64_t id = 0;
+    try {
+      id = store.AddFeedback(feedback);
+    } catch (const std::invalid_argument& e) {
+      return ErrorAnswer(400, e.what());
+    }
     return JsonAnswer(200, json{{"status", "stored"}, {"id", id}});
   }
 

@@ -23,15 +23,15 @@ constexpr int kDefaultPort = 8765;
 constexpr std::streamsize kMaxPictureFileBytes = 4 * 1024 * 1024;
 
 constexpr const char* kUsage =
-    "usage:\n"
-    "  dino-adserver --db FILE [--port N] [--host ADDR] [--threads N]\n"
+    "usage: (DB is a SQLite file or a postgresql:// address)\n"
+    "  dino-adserver --db DB [--port N] [--host ADDR] [--threads N]\n"
     "                [--click-limit N] [--feedback-limit N]\n"
-    "  dino-adserver ads add --db FILE --name NAME --url LINK [--type fullscreen|banner]\n"
+    "  dino-adserver ads add --db DB --name NAME --url LINK [--type fullscreen|banner]\n"
     "                [--title TEXT] [--description TEXT] [--kids]\n"
     "                [--icon PNG] [--image PNG] [--image-half PNG]\n"
-    "  dino-adserver ads list --db FILE\n"
-    "  dino-adserver ads remove ID --db FILE\n"
-    "  dino-adserver feedback list --db FILE\n";
+    "  dino-adserver ads list --db DB\n"
+    "  dino-adserver ads remove ID --db DB\n"
+    "  dino-adserver feedback list --db DB\n";
 
 struct UsageError {
   std::string message;
@@ -120,8 +120,8 @@ int Serve(const CommandLine& line, std::ostream& out, std::ostream& err, const A
     err.write((text + "\n").data(), static_cast<std::streamsize>(text.size() + 1));
     err.flush();
   };
-  AdStore store(line.Required("db"));
-  AdServer server(store, settings);
+  const auto store = AdStore::Open(line.Required("db"));
+  AdServer server(*store, settings);
   const int port = server.Bind();
   if (port < 0) {
     err << "dino-adserver: cannot listen on " << settings.host << ":" << settings.port << "\n";
@@ -148,9 +148,9 @@ int Ads(const CommandLine& line, std::ostream& out, std::ostream& err) {
     pictures.icon = ReadPicture(line, "icon");
     pictures.image = ReadPicture(line, "image");
     pictures.imageHalf = ReadPicture(line, "image-half");
-    AdStore store(line.Required("db"));
+    const auto store = AdStore::Open(line.Required("db"));
     try {
-      out << "added ad " << store.AddAd(ad, pictures) << "\n";
+      out << "added ad " << store->AddAd(ad, pictures) << "\n";
     } catch (const std::invalid_argument& e) {
       err << "dino-adserver: " << e.what() << "\n";
       return 1;
@@ -159,9 +159,9 @@ int Ads(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   if (action == "list") {
     if (line.words.size() != 2) throw UsageError{"unexpected " + line.words[2]};
-    AdStore store(line.Required("db"));
+    const auto store = AdStore::Open(line.Required("db"));
     out << "id\ttype\tkids\tclicks\tserved\tapp_name\tlink_url\ticon_url\timage_url\timage_half_url\n";
-    for (const AdRecord& ad : store.ListAds()) {
+    for (const AdRecord& ad : store->ListAds()) {
       out << ad.id << '\t' << ad.adType << '\t' << (ad.forKids ? "yes" : "no") << '\t' << ad.clicks << '\t' << ad.served
           << '\t' << ad.appName << '\t' << ad.linkUrl << '\t' << ad.iconUrl << '\t' << ad.imageUrl << '\t'
           << ad.imageHalfUrl << '\n';
@@ -171,8 +171,8 @@ int Ads(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (action == "remove") {
     if (line.words.size() != 3) throw UsageError{"ads remove needs one ID"};
     const int id = ParseNumber(line.words[2], "ID", 1, 2147483647);
-    AdStore store(line.Required("db"));
-    if (!store.RemoveAd(id)) {
+    const auto store = AdStore::Open(line.Required("db"));
+    if (!store->RemoveAd(id)) {
       err << "dino-adserver: no ad with id " << id << "\n";
       return 1;
     }
@@ -184,11 +184,11 @@ int Ads(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 int Feedback(const CommandLine& line, std::ostream& out) {
   if (line.words.size() != 2 || line.words[1] != "list") throw UsageError{"feedback needs list"};
-  AdStore store(line.Required("db"));
+  const auto store = AdStore::Open(line.Required("db"));
   out << "id\treceived_at\tapp_id\tuser_id\tcontent\n";
   // Players wrote these: escaped, so one record stays one row of five cells and no
   // escape code reaches the operator's terminal.
-  for (const FeedbackRecord& record : store.ListFeedback())
+  for (const FeedbackRecord& record : store->ListFeedback())
     out << record.id << '\t' << EscapeForLine(record.receivedAt) << '\t' << EscapeForLine(record.appId) << '\t'
         << EscapeForLine(record.userId) << '\t' << EscapeForLine(record.content) << '\n';
   return 0;

@@ -1,6 +1,7 @@
 // dino-adserver: the house-ad and feedback server, and the commands that manage its ads.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,14 @@
 #include "tools/adserver/AdServerCli.h"
 
 int main(int argc, char** argv) {
+  // Each client connection is a file: take all the process may have, not the usual
+  // soft limit of 1024.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+
   // Ctrl-C and SIGTERM are taken by one waiting thread rather than a handler, so
   // stopping the server needs no global state and runs outside signal context.
   sigset_t stopSignals;
