@@ -128,6 +128,27 @@ class PostgresAdStore::Connection {
   // A statement (or several, without parameters) whose rows are not needed.
   void Run(const char* sql) { Check(PQexec(conn_, sql)); }
 
+  // Several statements without parameters sent at once, in one round trip; the rows
+  // of the last one that returns any. All results are read, so the connection is ready
+  // for the next query whatever failed.
+  Result RunScript(const char* sql) {
+    if (PQsendQuery(conn_, sql) == 0) throw StoreError("ad store: " + Trimmed(PQerrorMessage(conn_)));
+    std::optional<Result> rows;
+    std::string error;
+    while (PGresult* result = PQgetResult(conn_)) {
+      const ExecStatusType status = PQresultStatus(result);
+      if (status == PGRES_TUPLES_OK) {
+        rows.emplace(result);
+      } else {
+        if (status != PGRES_COMMAND_OK && error.empty()) error = Trimmed(PQresultErrorMessage(result));
+        PQclear(result);
+      }
+    }
+    if (!error.empty()) throw StoreError("ad store: " + error);
+    if (!rows) throw StoreError("ad store: no rows from the script");
+    return std::move(*rows);
+  }
+
   Result Query(const char* sql, const std::vector<Param>& params = {}, bool binaryResult = false) {
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -305,22 +326,38 @@ std::optional<AdRecord> PostgresAdStore::FindAd(std::int32_t id) const {
 }
 
 std::optional<AdRecord> PostgresAdStore::NextAd(const std::string& adType, bool forKids) {
-  static const std::string kNext = std::string(
-                                       "UPDATE ads SET served = served + 1 WHERE id = ("
-                                       "SELECT id FROM ads WHERE ad_type = $1 AND ($2 = false OR for_kids) "
-                                       "ORDER BY served, id LIMIT 1) RETURNING ") +
-                                   kAdColumns;
+  // Every process picks a kind's next ad under the same lock, and the choice is made
+  // by a statement that starts after the lock is held, so it sees every turn taken
+  // before it: two requests never both take the same least-shown ad. Sent as one script
+  // (a round trip, with the lock held only while the server runs it), so its text is
+  // one of four made here from constants, never from the request.
+  const auto script = [](const char* kind, int lock, bool kids) {
+    return std::string("BEGIN; SELECT pg_advisory_xact_lock(") + std::to_string(kLockSpace) + ", " +
+           std::to_string(lock) +
+           "); UPDATE ads SET served = served + 1 WHERE id = (SELECT id FROM ads WHERE ad_type = '" + kind + "'" +
+           (kids ? " AND for_kids" : "") + " ORDER BY served, id LIMIT 1) RETURNING " + kAdColumns + "; COMMIT;";
+  };
+  static const std::array<std::string, 4> kScripts = {
+      script("fullscreen", kFullscreenTurnLock, false), script("fullscreen", kFullscreenTurnLock, true),
+      script("banner", kBannerTurnLock, false), script("banner", kBannerTurnLock, true)};
+  if (adType != "fullscreen" && adType != "banner") return std::nullopt;
+  const std::string& sql = kScripts[(adType == "banner" ? 2 : 0) + (forKids ? 1 : 0)];
   Lease connection = Borrow();
-  Transaction transaction(*connection);
-  // Every process picks a kind's next ad under the same lock, and the choice below is
-  // made after the lock is held, so it sees every turn taken before: two requests can
-  // never both take the same least-shown ad.
-  connection->Query("SELECT pg_advisory_xact_lock($1, $2)",
-                    {Number(kLockSpace), Number(adType == "banner" ? kBannerTurnLock : kFullscreenTurnLock)});
-  const auto rows = connection->Query(kNext.c_str(), {Text(adType), Flag(forKids)});
-  transaction.Commit();
-  if (rows.Rows() == 0) return std::nullopt;
-  return rows.Ad(0);
+  std::optional<Connection::Result> rows;
+  try {
+    rows.emplace(connection->RunScript(sql.c_str()));
+  } catch (const StoreError&) {
+    // A failure inside the script leaves its transaction open: end it before the
+    // connection serves anyone else.
+    try {
+      connection->Run("ROLLBACK");
+    } catch (const StoreError&) {
+      // The connection broke; the pool drops it.
+    }
+    throw;
+  }
+  if (rows->Rows() == 0) return std::nullopt;
+  return rows->Ad(0);
 }
 
 std::optional<std::int64_t> PostgresAdStore::CountClick(std::int32_t id) {

@@ -39,7 +39,7 @@ start_server() {  # start_server DB: starts one server on a free port, prints th
   pids+=("$!")
   local port=""
   for _ in $(seq 100); do
-    port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log.out")"
+    port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log.out" 2>/dev/null || true)"
     [ -n "$port" ] && break
     sleep 0.05
   done
