@@ -96,12 +96,33 @@ void InputState::OnFrameBegin() {
       if (f.id == id && !f.ended && !f.cancelled) return &f;
     return nullptr;
   };
-  auto down = [&](int id, Vector2 p) {
+  auto mouseKey = Index(KeyCode::Mouse0);
+  auto fingerDrivesMouse = [this]() {
+    return std::any_of(fingers_.begin(), fingers_.end(),
+                       [](const Finger& f) { return f.drivesMouse && !f.ended && !f.cancelled; });
+  };
+  auto down = [&](int id, Vector2 p, bool fromMouse) {
     if (Finger* f = finger(id)) {
       f->position = p;
       return;
     }
-    fingers_.push_back(Finger{id, p, p, p, true, false, false});
+    Finger f{id, p, p, p, true, false, false};
+    f.drivesMouse = fromMouse;
+    // A touch screen's first finger is the pointer, as a phone's engine reports it:
+    // code that reads the mouse sees its press, its moves and its release.
+    if (!fromMouse && !keys_[mouseKey] && !fingerDrivesMouse()) {
+      f.drivesMouse = true;
+      keys_[mouseKey] = true;
+      down_[mouseKey] = true;
+      mouse_ = p;
+    }
+    fingers_.push_back(f);
+  };
+  auto releaseMouseOf = [&](const Finger& f) {
+    if (!f.drivesMouse || !keys_[mouseKey]) return;
+    keys_[mouseKey] = false;
+    up_[mouseKey] = true;
+    mouse_ = f.position;
   };
   auto up = [&](const RawEvent& e) {
     Finger* f = finger(e.id);
@@ -112,6 +133,7 @@ void InputState::OnFrameBegin() {
     }
     f->position = e.pos;
     f->ended = true;
+    releaseMouseOf(*f);
   };
   bool deferRest = false;
   for (auto& e : events) {
@@ -120,13 +142,19 @@ void InputState::OnFrameBegin() {
       continue;
     }
     switch (e.kind) {
-      case RawEvent::Down: down(e.id, e.pos); break;
+      case RawEvent::Down: down(e.id, e.pos, false); break;
       case RawEvent::Move:
-        if (Finger* f = finger(e.id)) f->position = e.pos;
+        if (Finger* f = finger(e.id)) {
+          f->position = e.pos;
+          if (f->drivesMouse) mouse_ = e.pos;
+        }
         break;
       case RawEvent::Up: up(e); break;
       case RawEvent::Cancel:
-        if (Finger* f = finger(e.id)) f->cancelled = true;
+        if (Finger* f = finger(e.id)) {
+          f->cancelled = true;
+          releaseMouseOf(*f);
+        }
         break;
       case RawEvent::KeyDown:
         if (!keys_[Index(e.key)]) {
@@ -145,19 +173,19 @@ void InputState::OnFrameBegin() {
       case RawEvent::Scroll: scroll_ += e.pos; break;
       case RawEvent::Text: text_ += e.text; break;
       case RawEvent::MouseMove:
-        mouse_ = e.pos;
+        mouse_ = deviceMouse_ = e.pos;
         if (mouseIsTouch && keys_[Index(KeyCode::Mouse0)])
           if (Finger* f = finger(0)) f->position = e.pos;
         break;
       case RawEvent::MouseButton: {
         KeyCode k = static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + std::clamp(e.id, 0, 2));
-        mouse_ = e.pos;
+        mouse_ = deviceMouse_ = e.pos;
         if (e.flag) {
           if (!keys_[Index(k)]) {
             keys_[Index(k)] = true;
             down_[Index(k)] = true;
           }
-          if (e.id == 0 && mouseIsTouch) down(0, e.pos);
+          if (e.id == 0 && mouseIsTouch) down(0, e.pos, true);
         } else {
           if (down_[Index(k)]) {
             // Keep the release and everything after it for the next frame, in order.
@@ -207,8 +235,9 @@ void InputState::OnFrameBegin() {
       t.phase = (t.deltaPosition.sqrMagnitude() > 0) ? TouchPhase::Moved : TouchPhase::Stationary;
     if (f.captureId != 0) {
       captured_.emplace_back(f.captureId, t);
-      // The desktop's mouse is touch 0: a captured press must not reach the game as a click.
-      if (f.id == 0 && mouseIsTouch) {
+      // The pointer's finger is also the mouse: a captured press must not reach the game
+      // as a click either.
+      if (f.drivesMouse) {
         down_[Index(KeyCode::Mouse0)] = false;
         up_[Index(KeyCode::Mouse0)] = false;
       }

@@ -1,8 +1,19 @@
 #pragma once
 // Touches, mouse and keys. Backends feed raw pointer and key events into the current
 // engine's InputState at the start of a frame; the game reads this frame's state
-// through the Input facade. On the desktop the left mouse button is touch 0.
-// Positions are screen pixels with the origin at the bottom left.
+// through the Input facade. Positions are screen pixels with the origin at the bottom
+// left.
+//
+// One rule for pointers, whatever the device, so game code may read either API:
+// - Touches feed the pointer (mouse) API as a phone's engine does: the first finger
+//   down while no pointer press is held is the pointer. Its press is mouse button 0
+//   going down, its moves are mousePosition, its release or cancel is button 0 going
+//   up. Other fingers are touches only.
+// - The mouse feeds touch 0 on the desktop (mouseIsTouch): the left button pressed,
+//   dragged and released is touch 0 through its phases.
+// Backends therefore hand over each device once, raw: touches as PointerDown/Move/Up
+// (ids from 1 up; scripts may use 0), the mouse as MouseMove/MouseButton; they never
+// echo one into the other.
 #include <array>
 #include <functional>
 #include <string>
@@ -64,6 +75,9 @@ class InputState final : public EngineSystem {
   bool GetKeyDown(KeyCode k) const { return down_[Index(k)]; }
   bool GetKeyUp(KeyCode k) const { return up_[Index(k)]; }
   Vector2 mousePosition() const { return mouse_; }
+  // Where the mouse device itself last was, leaving out the pointer moves of fingers
+  // (hover belongs to a real mouse).
+  Vector2 deviceMousePosition() const { return deviceMouse_; }
   Vector2 mouseScrollDelta() const { return scroll_; }
   const std::string& inputString() const { return text_; }
   bool anyKey() const;
@@ -114,6 +128,7 @@ class InputState final : public EngineSystem {
     bool ended = false;
     bool cancelled = false;
     int captureId = 0;
+    bool drivesMouse = false;  // this finger is the pointer (see the rule above)
   };
   struct Capture {
     int id;
@@ -132,7 +147,7 @@ class InputState final : public EngineSystem {
   std::vector<Capture> captures_;
   int nextCaptureId_ = 1;
   std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{}, down_{}, up_{};
-  Vector2 mouse_, scroll_;
+  Vector2 mouse_, deviceMouse_, scroll_;
   std::string text_;
   std::vector<std::pair<std::string, float>> axes_;
   std::vector<Button> buttons_;

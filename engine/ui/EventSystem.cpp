@@ -55,8 +55,10 @@ void EventSystem::OnFrameBegin() {
       ProcessTouch(t.fingerId, t.position, phase);
     }
     ProcessScroll();
-    // Hover highlights on the desktop. Headless runs that never move the mouse get none.
-    Vector2 mp = input_.mousePosition();
+    // Hover highlights on the desktop, from the mouse itself: a finger is the pointer
+    // too, but a lifted finger hovers over nothing. Headless runs that never move the
+    // mouse get none.
+    Vector2 mp = input_.deviceMousePosition();
     if (!(mp == lastMouse_)) {
       mouseSeen_ = true;
       lastMouse_ = mp;

@@ -175,6 +175,9 @@ TEST_F(SdlBackendTest, FingersAreSeparateTouches) {
   EXPECT_EQ(b.fingerId, 2);
   EXPECT_EQ(a.position, (Vector2{kW * 0.25f, kH * 0.5f}));
   EXPECT_EQ(b.position, (Vector2{kW * 0.75f, kH * 0.75f}));
+  // The first finger is also the pointer, once.
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mousePosition().x, kW * 0.25f);
   Finger(SDL_FINGERMOTION, 777, 0.8f, 0.25f);
   Finger(SDL_FINGERUP, 501, 0.25f, 0.5f);
   eng->Step();

@@ -167,8 +167,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
     if (error) *error = why;
     return nullptr;
   };
-  // Touches arrive as touches; the mouse as the mouse. Without these SDL would echo
-  // each into the other and a tap would count twice.
+  // Touches arrive as touches; the mouse as the mouse. The engine's input rule turns
+  // the first finger into the pointer and the mouse into touch 0 (engine/input/Input.h);
+  // were SDL to echo each into the other as well, a tap would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
