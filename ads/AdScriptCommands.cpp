@@ -125,6 +125,12 @@ void RegisterScriptCommands(ScriptRegistry& registry) {
                 [](Engine& engine, const ScriptWords&) {
                   return ScriptResult::Check(DismissAds(engine), "no advertisement is up");
                 }});
+  // A player closes whatever comes up; a script that runs with and without fill says so.
+  registry.Add({"close-any-ad", "", "close the full-screen advertisement if one is up, else nothing",
+                ScriptArgs::None(), [](Engine& engine, const ScriptWords&) {
+                  if (IsFullScreenAdShowing(engine)) DismissAds(engine);
+                  return ScriptResult::Ok();
+                }});
   for (bool background : {true, false})
     registry.Add({background ? "background" : "foreground", "",
                   background ? "the app loses focus" : "the app regains focus", ScriptArgs::None(),

@@ -1,5 +1,6 @@
 #include "ads/BrelkAdUIManager.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "ads/BrelkAdManager.h"
@@ -20,9 +21,28 @@ const bool kResetRegistered = StaticResets::Add([] { BrelkAdUIManager::Instance 
 // --- view templates -----------------------------------------------------------------
 // Layouts in canvas units; a template builds its view hidden, as BrelkAdUIManager needs.
 
+// A white cross on a clear square: the close glyph, drawn rather than set in type so it
+// shows at any size.
+SpritePtr CrossSprite() {
+  constexpr int kSize = 32;
+  auto tex = std::make_shared<Texture2D>(kSize, kSize, Color32{0, 0, 0, 0});
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      bool onStroke = std::abs(x - y) <= 2 || std::abs(x + y - (kSize - 1)) <= 2;
+      bool inside = x >= 6 && x < kSize - 6 && y >= 6 && y < kSize - 6;
+      if (onStroke && inside) tex->SetPixel(x, y, Color32{255, 255, 255, 255});
+    }
+  return Sprite::Create(tex);
+}
+
 void BuildBanner(GameObject& go, bool portrait) {
-  float w = portrait ? 720.0f : 728.0f, h = portrait ? 112.0f : 90.0f;
-  float reference = portrait ? 200.0f : 90.0f;
+  // The slot of a standard network banner (320 x 50 points) at the bottom or top centre:
+  // the game keeps its controls clear of it, so the house banner that stands in for the
+  // network's must not be larger.
+  (void)portrait;
+  const float pixelsPerPoint = Screen::dpi() > 0 ? Screen::dpi() / 160.0f : 1.0f;
+  float w = 320.0f * pixelsPerPoint, h = 50.0f * pixelsPerPoint;
+  float reference = 90.0f;
   auto* rect = RectTransform::Of(&go);
   UiRect::At({0.5f, 0}, {0, 0}, {w, h}).ApplyTo(*rect);
   // The strip takes every pointer on it: a tap anywhere but the close button is a click.
@@ -44,8 +64,8 @@ void BuildBanner(GameObject& go, bool portrait) {
                                    static_cast<int>(reference * 0.3f), Color{0.1f, 0.1f, 0.12f, 1}, TextAnchor::MiddleLeft);
   auto* close = ui::MakeButton("CloseButton", content->transform(),
                                UiRect::At({1, 1}, {-reference * 0.05f, -reference * 0.05f}, {reference * 0.3f, reference * 0.3f}),
-                               Color{0.3f, 0.3f, 0.3f, 0.85f}, "X", static_cast<int>(reference * 0.2f));
-  if (auto* label = close->GetComponentInChildren<Text>()) label->color = Color::white();
+                               Color{0.3f, 0.3f, 0.3f, 0.85f});
+  ui::MakeImage("Cross", close->transform(), UiRect::Fill(), Color::white(), CrossSprite())->raycastTarget = false;
   tap->onClick.Add(view, &BrelkBannerAdsUI::OpenAds);
   close->onClick.Add(view, &BrelkBannerAdsUI::CloseAd);
   go.SetActive(false);

@@ -2,11 +2,31 @@
 
 #include "app/PlayerPrefsKey.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
-void UIPosition::Start() { SetUGUI(); }
+void UIPosition::Start() {
+  SetUGUI();
+  // A placement that switched itself off is taken again when the screen changes shape
+  // (a resized window): the recorded safe area then belongs to the old screen too.
+  Ref<UIPosition> self(this);
+  screenHandler_ = Engine::Get().screenChanged.Add(
+      [self] {
+        if (!self) return;
+        PlayerPrefsKey::SafeArea = Screen::safeArea();
+        self->framesPlaced_ = 0;
+        self->SetEnabled(true);
+        self->SetUGUI();
+      },
+      this);
+}
+
+void UIPosition::OnDestroy() {
+  if (screenHandler_ != 0)
+    if (Engine* e = Engine::Current()) e->screenChanged.Remove(screenHandler_);
+}
 
 void UIPosition::Update() {
   SetUGUI();

@@ -20,8 +20,10 @@ class UIPosition : public engine::Behaviour {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
   void SetUGUI();
 
  private:
   int framesPlaced_ = 0;
+  int screenHandler_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "content/talking_panels/OutDoorPanels.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "content/scenes/Managers.h"
@@ -7,9 +8,11 @@
 #include "content/talking_panels/PanelPictures.h"
 #include "content/talking_panels/PanelSounds.h"
 #include "content/talking_panels/PanelStyle.h"
+#include "content/talking_panels/ScreenFit.h"
 #include "content/talking_panels/ShareDialog.h"
 #include "content/talking_panels/SkinResources.h"
 #include "app/PlayerPrefsKey.h"
+#include "engine/core/Application.h"
 #include "content/weather/WeatherSky.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -79,6 +82,9 @@ UIPosition* EdgeRow(const std::string& name, Transform* parent, Vector2 anchor, 
   return place;
 }
 
+constexpr float kBottomRowY = 100;
+
+
 MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, ScreenShotControl* shot) {
   MenuButtons out;
   RectTransform* main = ui::MakeRect("MainPanel", canvas, UiRect::Fill());
@@ -98,6 +104,8 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
   for (int i = 0; i < 6; ++i)
     buttons.push_back(MakeLabelButton(leftEntries[i].name, left, Box({0, 1}, {48.0f + 98 * i, -30}, {92, 52}),
                                       leftEntries[i].color, leftEntries[i].label, 18));
+  // On a narrow screen the row shrinks rather than run under the top-right row.
+  FitToScreenWidth(left->gameObject(), 48 + 98 * 5 + 46 + 8, 200 + 8);
   Bind<UIOutDoor>(buttons[0], menu, [](UIOutDoor& m) { m.ShowMoreApp(); });
   Bind<UIOutDoor>(buttons[1], menu, [](UIOutDoor& m) { m.ShowDressPanel(); });
   Bind<UIWeather>(buttons[2], weather, [](UIWeather& w) { w.ShowWeather(); });
@@ -112,10 +120,12 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
   Bind<UIOutDoor>(MakeLabelButton("ShowExitPanel", right, Box({1, 1}, {-48, -30}, {92, 52}), kRed, "Exit", 18),
                   menu, [](UIOutDoor& m) { m.ShowExitPanel(); });
 
-  Bind<UIOutDoor>(MakeLabelButton("SmallGames", main->transform(), Box({0, 0}, {125, 52}, {110, 52}), kPurple,
+  // The bottom row sits above the bottom banner's slot (320 x 50 points at the bottom
+  // centre), which reaches over it on narrow screens.
+  Bind<UIOutDoor>(MakeLabelButton("SmallGames", main->transform(), Box({0, 0}, {125, kBottomRowY}, {110, 52}), kPurple,
                                   "Mini games", 18),
                   menu, [](UIOutDoor& m) { m.SmallGames(); });
-  Bind<UIOutDoor>(MakeLabelButton("GoMoveModel", main->transform(), Box({0, 0}, {245, 52}, {110, 52}), kGreen,
+  Bind<UIOutDoor>(MakeLabelButton("GoMoveModel", main->transform(), Box({0, 0}, {245, kBottomRowY}, {110, 52}), kGreen,
                                   "Island", 20),
                   menu, [](UIOutDoor& m) { m.GoMoveModel(); });
   return out;
@@ -286,6 +296,7 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
   Image* wp = ui::MakeImage("Panel_Weather", canvas, Box({0.5f, 0}, {0, 172}, {720, 220}), kCard,
                             Engine::Get().System<PanelArt>().Rounded(720, 220, 22));
   Transform* w = wp->transform();
+  FitToScreenWidth(wp->gameObject(), 720, 2 * 16);
   Label(w, "Title", Box({0, 1}, {80, -26}, {140, 34}), "Weather", 24);
   ToggleGroup* group = ui::MakeToggleGroup("WeatherToggles", w, UiRect::Fill());
   Ref<UIWeather> ref = weather;
@@ -308,6 +319,7 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
 
   Image* tp = ui::MakeImage("Panel_Time", canvas, Box({0.5f, 0}, {0, 166}, {640, 210}), kCard,
                             Engine::Get().System<PanelArt>().Rounded(640, 210, 22));
+  FitToScreenWidth(tp->gameObject(), 640, 2 * 16);
   Transform* tt = tp->transform();
   weather->ImagerSet = MakeTimeBandPictures();
   weather->ImageBack = ui::MakeImage("ImageBack", tt, Box({0, 1}, {104, -48}, {176, 62}), Color::white(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/talking_panels/ScreenFit.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -55,6 +56,7 @@ GameObject* MakeModal(const std::string& name, Transform* parent) {
 Transform* MakeCard(Transform* parent, Vector2 size, Vector2 position) {
   auto sprite = Engine::Get().System<PanelArt>().Rounded(static_cast<int>(size.x), static_cast<int>(size.y), 22);
   Image* card = ui::MakeImage("Card", parent, UiRect::Centered(position, size), kCard, sprite);
+  FitToScreenWidth(card->gameObject(), size.x, 2 * 16);
   return card->transform();
 }
 

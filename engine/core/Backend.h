@@ -10,6 +10,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool IsHeadless() const = 0;
+  // Sets the engine's screen before the first frame, so a scene built before it (the
+  // first scene of a run) lays itself out for the real size.
+  virtual void PrepareScreen(Engine& engine) { (void)engine; }
   // Seconds of real time this frame covers (waits for the frame's turn on the desktop).
   virtual double BeginFrame(Engine& engine) = 0;
   // Reads devices into the engine's input state. Called at the start of every frame.

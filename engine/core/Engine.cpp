@@ -54,6 +54,8 @@ Engine::Engine(std::unique_ptr<Backend> backend, EngineSettings settings)
   layers_[4] = "Water";
   layers_[5] = "UI";
   StaticResets::RunAll();
+  if (backend_) backend_->PrepareScreen(*this);
+  lastScreen_ = screen_;
 }
 
 Engine::~Engine() {
@@ -553,6 +555,10 @@ void Engine::Step() {
   ++time_.frameCount;
 
   backend_->PollInput(*this);
+  if (!screen_.SameShape(lastScreen_)) {
+    lastScreen_ = screen_;
+    screenChanged();
+  }
   ForEachSystem([](EngineSystem& s) { s.OnFrameBegin(); });
   RunStarts();
   RunFixedSteps();

@@ -66,6 +66,9 @@ struct ScreenState {
   int height = 720;
   float dpi = 160;
   Rect safeArea{0, 0, 1280, 720};
+  bool SameShape(const ScreenState& o) const {
+    return width == o.width && height == o.height && safeArea == o.safeArea;
+  }
 };
 
 struct ApplicationState {
@@ -120,6 +123,9 @@ class Engine {
   TimeState& time() { return time_; }
   SceneManager& scenes() { return scenes_; }
   ScreenState& screen() { return screen_; }
+  // Raised at the start of the frame in which the screen's size or safe area changed
+  // (a resized window, a rotated phone).
+  Event<> screenChanged;
   ApplicationState& application() { return app_; }
 
   // Facades call these on every use (Physics::Raycast, Input::GetTouch), so a found
@@ -207,6 +213,7 @@ class Engine {
   TimeState time_;
   SceneManager scenes_;
   ScreenState screen_;
+  ScreenState lastScreen_;
   ApplicationState app_;
   std::array<std::string, 32> layers_;
 

@@ -247,9 +247,15 @@ void InputState::OnFrameBegin() {
   }
 }
 
-int InputState::AddPointerCapture(int priority, std::function<bool(Vector2)> hit) {
+std::string InputState::CaptureAt(Vector2 position) const {
+  for (auto& c : captures_)
+    if (c.hit && c.hit(position)) return c.what;
+  return {};
+}
+
+int InputState::AddPointerCapture(int priority, std::function<bool(Vector2)> hit, std::string what) {
   int id = nextCaptureId_++;
-  Capture c{id, priority, std::move(hit)};
+  Capture c{id, priority, std::move(hit), std::move(what)};
   auto at = std::find_if(captures_.begin(), captures_.end(), [&](const Capture& o) { return o.priority < priority; });
   captures_.insert(at, std::move(c));
   return id;

@@ -90,7 +90,10 @@ class InputState final : public EngineSystem {
   // touches() and handed to CapturedTouches(id) instead, its mouse-button presses are
   // hidden from the game, and IsPointerOverUI answers true for it. Hooks with a higher
   // priority are asked first; `hit` gets the screen position of a new touch.
-  int AddPointerCapture(int priority, std::function<bool(Vector2 position)> hit);
+  int AddPointerCapture(int priority, std::function<bool(Vector2 position)> hit, std::string what = "an overlay");
+  // What would take a touch beginning at `position` now ("an advertisement"); empty when
+  // the touch would reach the game.
+  std::string CaptureAt(Vector2 position) const;
   void RemovePointerCapture(int id);
   std::vector<Touch> CapturedTouches(int captureId) const;
   bool IsFingerCaptured(int fingerId) const;
@@ -134,6 +137,7 @@ class InputState final : public EngineSystem {
     int id;
     int priority;
     std::function<bool(Vector2)> hit;
+    std::string what;
   };
   struct Button {
     std::string name;

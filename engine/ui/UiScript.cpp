@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/script/ScriptRegistry.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiReach.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -22,13 +23,32 @@ void RegisterUiScriptCommands(ScriptRegistry& registry) {
                   if (!Shown(go)) return ScriptResult::Expectation("no active object named \"" + args[0] + "\"");
                   RectTransform* rt = go->GetComponent<RectTransform>();
                   if (!rt) return ScriptResult::BadArgs("\"" + args[0] + "\" is not an interface object");
-                  engine.System<UiSystem>().Layout();
+                  // The tap lands where a finger would: refused when nothing of the object
+                  // is under it.
+                  UiReach reach = CanTapCentre(engine, *rt);
+                  if (!reach.ok) return ScriptResult::Expectation("\"" + args[0] + "\" cannot be tapped: " + reach.why);
                   Vector2 p = rt->ScreenCenter();
                   Input::State().PointerDown(0, p);
                   engine.Step();
                   Input::State().PointerUp(0, p);
                   engine.Step();
                   return ScriptResult::Ok();
+                }});
+  registry.Add({"expect-reachable", "[NAME]",
+                "the named control, or every control on screen, is wholly on the screen and uncovered",
+                ScriptArgs::Between(0, 1), [](Engine& engine, const ScriptWords& args) {
+                  if (args.empty()) {
+                    std::vector<std::string> bad = UnreachableControls(engine);
+                    std::string text;
+                    for (auto& b : bad) text += (text.empty() ? "" : "; ") + b;
+                    return ScriptResult::Check(bad.empty(), text);
+                  }
+                  GameObject* go = GameObject::Find(args[0]);
+                  if (!Shown(go)) return ScriptResult::Expectation("no active object named \"" + args[0] + "\"");
+                  RectTransform* rt = go->GetComponent<RectTransform>();
+                  if (!rt) return ScriptResult::BadArgs("\"" + args[0] + "\" is not an interface object");
+                  UiReach reach = IsFullyReachable(engine, *rt);
+                  return ScriptResult::Check(reach.ok, reach.why);
                 }});
   registry.Add({"expect-active", "NAME", "the named object is active in the hierarchy", ScriptArgs::Exactly(1),
                 [](Engine&, const ScriptWords& args) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Application.h"
 #include "ads/AdLinkOpener.h"
 #include "ads/BrelkAdManager.h"
 #include "ads/BrelkAdUIManager.h"
@@ -209,7 +210,11 @@ TEST_F(HouseAdViewsTest, BannerIsSizedForUnusualScreensAndKeepsItsTemplateOtherw
       EXPECT_NEAR(content.height, strip.height, 0.05);
       views->HideBannerAd();
     } else {
-      EXPECT_FLOAT_EQ(b->bannerRect->sizeDelta.x, portrait ? 720 : 728);
+      // The template is the slot of a standard network banner, 320 x 50 points, so the
+      // game's controls that keep clear of that slot keep clear of the house banner too.
+      const float pixelsPerPoint = Screen::dpi() / 160.0f;
+      EXPECT_FLOAT_EQ(b->bannerRect->sizeDelta.x, 320 * pixelsPerPoint);
+      EXPECT_FLOAT_EQ(b->bannerRect->sizeDelta.y, 50 * pixelsPerPoint);
     }
     eng->Step();
   }

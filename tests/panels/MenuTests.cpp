@@ -293,3 +293,34 @@ TEST(Placement, WithoutUpdatesItPlacesOnceAndThenSwitchesItselfOff) {
 
 }  // namespace
 }  // namespace ptest
+
+namespace ptest {
+namespace {
+
+// A window that changes size places the edge rows again, for the new screen and its
+// safe area, even after the placement switched itself off.
+TEST(Placement, AResizedScreenPlacesTheRowsAgain) {
+  HeadlessSettings screen;
+  screen.screenWidth = 800;
+  screen.screenHeight = 480;
+  auto eng = MakeHeadlessEngine(screen);
+  eng->log().SetEchoToStderr(false);
+  PlayerPrefsKey::SafeArea = Rect{0, 0, 800, 480};
+  RectTransform* box = ui::MakeRect("Box", nullptr, UiRect::Centered({}, {100, 50}));
+  box->anchorMin = box->anchorMax = {1, 1};
+  auto* once = GameObject::Create("Once")->AddComponent<UIPosition>();
+  once->ContainerUGUI = box;
+  eng->RunFrames(3);
+  ASSERT_FALSE(once->enabled());
+  EXPECT_FLOAT_EQ(box->transform()->localPosition().x, 400);
+  eng->screen().width = 1920;
+  eng->screen().height = 1080;
+  eng->screen().safeArea = Rect{0, 0, 1920, 1080};
+  eng->RunFrames(3);
+  // 1920 x 1080 against the 480-unit height: 853.3 units wide, the right edge at half.
+  EXPECT_NEAR(box->transform()->localPosition().x, 1920.0f / (1080.0f / 480.0f) / 2, 0.01f);
+  EXPECT_EQ(PlayerPrefsKey::SafeArea, (Rect{0, 0, 1920, 1080}));
+}
+
+}  // namespace
+}  // namespace ptest

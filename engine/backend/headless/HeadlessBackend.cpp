@@ -4,6 +4,13 @@
 
 namespace engine {
 
+void HeadlessBackend::PrepareScreen(Engine& engine) {
+  auto& s = engine.screen();
+  s.width = settings_.screenWidth;
+  s.height = settings_.screenHeight;
+  s.safeArea = Rect(0, 0, static_cast<float>(s.width), static_cast<float>(s.height));
+}
+
 double HeadlessBackend::BeginFrame(Engine& engine) {
   if (!screenSet_) {
     screenSet_ = true;

@@ -17,6 +17,7 @@ class HeadlessBackend final : public Backend {
  public:
   explicit HeadlessBackend(HeadlessSettings settings = {}) : settings_(settings) {}
   bool IsHeadless() const override { return true; }
+  void PrepareScreen(Engine& engine) override;
   double BeginFrame(Engine& engine) override;
   void SetFrameDelta(double dt) { settings_.frameDelta = dt; }
   double frameDelta() const { return settings_.frameDelta; }

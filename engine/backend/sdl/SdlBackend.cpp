@@ -239,18 +239,22 @@ int SdlBackend::drawableWidth() const { return impl_->context ? impl_->context->
 int SdlBackend::drawableHeight() const { return impl_->context ? impl_->context->height() : 0; }
 void SdlBackend::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 
-double SdlBackend::BeginFrame(Engine& engine) {
-  Impl& im = *impl_;
-  if (im.attachedTo != &engine) {
-    engine.System<RenderSystem>().AttachContext(im.context);
-    im.attachedTo = &engine;
-  }
+void SdlBackend::PrepareScreen(Engine& engine) {
   int w = drawableWidth(), h = drawableHeight();
   if (w > 0 && h > 0 && (engine.screen().width != w || engine.screen().height != h)) {
     engine.screen().width = w;
     engine.screen().height = h;
     engine.screen().safeArea = Rect{0, 0, static_cast<float>(w), static_cast<float>(h)};
   }
+}
+
+double SdlBackend::BeginFrame(Engine& engine) {
+  Impl& im = *impl_;
+  if (im.attachedTo != &engine) {
+    engine.System<RenderSystem>().AttachContext(im.context);
+    im.attachedTo = &engine;
+  }
+  PrepareScreen(engine);
   float ddpi = 0;
   if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(im.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     engine.screen().dpi = ddpi;

@@ -48,6 +48,7 @@ class SdlBackend final : public Backend {
   ~SdlBackend() override;
 
   bool IsHeadless() const override { return false; }
+  void PrepareScreen(Engine& engine) override;
   double BeginFrame(Engine& engine) override;
   void PollInput(Engine& engine) override;
   void Present(Engine& engine) override;

@@ -19,7 +19,8 @@ AdSdkSystem::AdSdkSystem(Engine& engine) : engine_(engine), rng_(settings_.seed)
     rng_.seed(settings_.seed);
   }
   lastFocused_ = engine_.application().isFocused;
-  captureId_ = engine_.System<InputState>().AddPointerCapture(1000, [this](Vector2 p) { return Covers(p); });
+  captureId_ = engine_.System<InputState>().AddPointerCapture(
+      1000, [this](Vector2 p) { return Covers(p); }, "an advertisement");
 }
 
 AdSdkSystem::~AdSdkSystem() {

@@ -1,0 +1,31 @@
+// Every control a player needs is wholly on the screen and uncovered (by another
+// control, an open panel's card or a banner), at the screen shapes the game runs on, with
+// and without advertisement fill. The scripts reach each scene and panel through taps,
+// as a player does.
+#include "tests/e2e/PlayerRun.h"
+
+namespace e2e {
+namespace {
+
+struct Shape {
+  const char* size;
+  const char* ads;
+};
+
+class LayoutTest : public PlayerTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(LayoutTest, TheTalkingSceneAndItsPanels) {
+  PlayerRun r = Play(Stored("layout-talking.txt"), {"--size", GetParam().size, "--ads", GetParam().ads});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
+                         ::testing::Values(Shape{"800x480", "fill"}, Shape{"800x480", "nofill"},
+                                           Shape{"1280x720", "fill"}, Shape{"1280x720", "nofill"},
+                                           Shape{"1920x1080", "fill"}, Shape{"1920x1080", "nofill"},
+                                           Shape{"2340x1080", "fill"}, Shape{"2340x1080", "nofill"},
+                                           Shape{"1024x768", "fill"}, Shape{"1024x768", "nofill"}),
+                         [](const auto& info) { return std::string(info.param.size) + "_" + info.param.ads; });
+
+}  // namespace
+}  // namespace e2e
