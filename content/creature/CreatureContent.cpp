@@ -189,6 +189,8 @@ Prefab TestCreature(DinoSpecies species, const std::string& name) {
             LegNames legs = LegsOf(species);
             walker->legs = legs.kind;
             SetIndices(*walker, species);
+            // Breathing dips the body a little into its legs; the dip is sized to our rigs.
+            walker->maxCrouch = hip * 0.15f;
             auto find = [&](const std::vector<std::string>& names, std::vector<Transform*>& out) {
               for (const std::string& n : names)
                 if (Transform* t = root.transform()->FindDeep(n)) out.push_back(t);
