@@ -1,19 +1,12 @@
 #pragma once
 // The wandering talking dinosaur with the footsteps, voice and eating sounds of the
-// Allosaurus: the Carnotaurus cues over the same "Carn|" states, and its reversed deaths
+// Allosaurus: the Carnotaurus table over the same "Carn|" states, and its reversed deaths
 // thump.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "talking/CarnAI.h"
 
-class AlloAI : public CarnAI {
+class AlloAI : public SpeciesAI<AlloAI, CarnAI> {
  public:
-  std::shared_ptr<engine::AudioClip> Largestep;
+  Clip Largestep;
 
-  AlloAI();
-
- protected:
-  std::vector<Cue> SpeciesCues() const override;
+  static const Table& Species();
 };

@@ -2,26 +2,17 @@
 // The wandering talking dinosaur with the footsteps, voice and eating sounds of the
 // Compsognathus (states as in "Comp|Walk"). It has no sleep clip, so its sleep cue is
 // silent.
-#include <memory>
-#include <string>
-#include <vector>
+#include "talking/SpeciesAI.h"
 
-#include "talking/DinoAI.h"
-
-class CompAI : public DinoAI {
+class CompAI : public SpeciesAI<CompAI> {
  public:
-  std::shared_ptr<engine::AudioClip> Smallstep;
-  std::shared_ptr<engine::AudioClip> Bite;
-  std::shared_ptr<engine::AudioClip> Comp1;
-  std::shared_ptr<engine::AudioClip> Comp2;
-  std::shared_ptr<engine::AudioClip> Comp3;
-  std::shared_ptr<engine::AudioClip> Comp4;
-  std::shared_ptr<engine::AudioClip> Comp5;
+  Clip Smallstep;
+  Clip Bite;
+  Clip Comp1;
+  Clip Comp2;
+  Clip Comp3;
+  Clip Comp4;
+  Clip Comp5;
 
-  CompAI();
-  void Update() override;
-
- protected:
-  void SpeciesSounds() override;
-  std::vector<Cue> SpeciesCues() const override;
+  static const Table& Species();
 };

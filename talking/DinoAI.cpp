@@ -437,7 +437,8 @@ void DinoAI::PlaySound(const std::string& name, int time) {
 bool DinoAI::PlayFirstRule(const std::vector<SoundRule>& rules) {
   for (const SoundRule& rule : rules) {
     bool match = false;
-    for (const std::string& n : rule.now) match = match || IsState(n);
+    for (const std::string& n : rule.now)
+      match = match || (IsState(n) && (rule.before <= 0 || CurrentNormalizedTime() < rule.before));
     for (const std::string& n : rule.next) match = match || IsState(n, true);
     if (!match) continue;
     for (const auto& cue : rule.cues) PlaySound(cue.first, cue.second);

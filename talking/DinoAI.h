@@ -30,6 +30,24 @@ enum class ActionState { Idle = 0, Eat = 1, Target = 2, Patrol = 3, Drink = 4 };
 
 class DinoAI : public engine::Behaviour {
  public:
+  // A sound cue of a species: its clips (one picked with equal chance), pitch range and
+  // volume range.
+  struct Cue {
+    std::string name;
+    std::vector<std::shared_ptr<engine::AudioClip>> clips;
+    float minPitch = 1, maxPitch = 1;
+    float minVolume = 1, maxVolume = 1;
+  };
+  // The cues of a group of states: `now` are current states, `next` states a transition
+  // runs to; the first group that matches plays its (cue, frame) pairs. With `before`
+  // set, a current state counts only before that normalized time of it.
+  struct SoundRule {
+    std::vector<std::string> now;
+    std::vector<std::string> next;
+    std::vector<std::pair<std::string, int>> cues;
+    float before = 0;
+  };
+
   engine::Ref<engine::Camera> Cam;
   engine::Ref<engine::Transform> CameraTrans;
   engine::Vector2 AreaZ{4, 30};  // (nearest, farthest) depth in front of the camera
@@ -86,28 +104,13 @@ class DinoAI : public engine::Behaviour {
   void SetStateValue();
 
  protected:
-  // A sound cue of a species: its clips (one picked with equal chance), pitch range and
-  // volume range.
-  struct Cue {
-    std::string name;
-    std::vector<std::shared_ptr<engine::AudioClip>> clips;
-    float minPitch = 1, maxPitch = 1;
-    float minVolume = 1, maxVolume = 1;
-  };
   // The species' step: the base step, then the frame counter, then the cues of the
   // state that plays (SpeciesSounds).
   void SpeciesUpdate();
   virtual void SpeciesSounds() {}
   void PlaySound(const std::string& name, int time);
-  // The species' cues, read from its clip fields when a cue is due.
+  // The species' cues, read from its clip fields when a cue is due (SpeciesAI).
   virtual std::vector<Cue> SpeciesCues() const { return {}; }
-  // The cues of a group of states: `now` are current states, `next` states a transition
-  // runs to; the first group that matches plays its (cue, frame) pairs.
-  struct SoundRule {
-    std::vector<std::string> now;
-    std::vector<std::string> next;
-    std::vector<std::pair<std::string, int>> cues;
-  };
   bool PlayFirstRule(const std::vector<SoundRule>& rules);
   // Whether the current (or, for `next`, the next) state of layer 0 is `prefix|state`.
   bool IsState(const std::string& state, bool next = false) const;

@@ -1,29 +1,20 @@
 #pragma once
 // The wandering talking dinosaur with the footsteps, voice and eating sounds of the
 // Microraptor (states as in "Micro|Walk").
-#include <memory>
-#include <string>
-#include <vector>
+#include "talking/SpeciesAI.h"
 
-#include "talking/DinoAI.h"
-
-class MicroAI : public DinoAI {
+class MicroAI : public SpeciesAI<MicroAI> {
  public:
-  std::shared_ptr<engine::AudioClip> Troo1;
-  std::shared_ptr<engine::AudioClip> Troo2;
-  std::shared_ptr<engine::AudioClip> Troo3;
-  std::shared_ptr<engine::AudioClip> Troo4;
-  std::shared_ptr<engine::AudioClip> Troo5;
-  std::shared_ptr<engine::AudioClip> Troo6;
-  std::shared_ptr<engine::AudioClip> Bite;
-  std::shared_ptr<engine::AudioClip> Idlecarn;
-  std::shared_ptr<engine::AudioClip> Smallstep;
-  std::shared_ptr<engine::AudioClip> Swallow;
+  Clip Troo1;
+  Clip Troo2;
+  Clip Troo3;
+  Clip Troo4;
+  Clip Troo5;
+  Clip Troo6;
+  Clip Bite;
+  Clip Idlecarn;
+  Clip Smallstep;
+  Clip Swallow;
 
-  MicroAI();
-  void Update() override;
-
- protected:
-  void SpeciesSounds() override;
-  std::vector<Cue> SpeciesCues() const override;
+  static const Table& Species();
 };

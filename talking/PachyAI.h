@@ -1,27 +1,18 @@
 #pragma once
 // The wandering talking dinosaur with the footsteps, voice and eating sounds of the
 // Pachycephalosaurus (states as in "Pachy|Walk").
-#include <memory>
-#include <string>
-#include <vector>
+#include "talking/SpeciesAI.h"
 
-#include "talking/DinoAI.h"
-
-class PachyAI : public DinoAI {
+class PachyAI : public SpeciesAI<PachyAI> {
  public:
-  std::shared_ptr<engine::AudioClip> Chew;
-  std::shared_ptr<engine::AudioClip> Pachy1;
-  std::shared_ptr<engine::AudioClip> Pachy2;
-  std::shared_ptr<engine::AudioClip> Pachy3;
-  std::shared_ptr<engine::AudioClip> Pachy4;
-  std::shared_ptr<engine::AudioClip> Idleherb;
-  std::shared_ptr<engine::AudioClip> Medstep;
-  std::shared_ptr<engine::AudioClip> Sniff2;
+  Clip Chew;
+  Clip Pachy1;
+  Clip Pachy2;
+  Clip Pachy3;
+  Clip Pachy4;
+  Clip Idleherb;
+  Clip Medstep;
+  Clip Sniff2;
 
-  PachyAI();
-  void Update() override;
-
- protected:
-  void SpeciesSounds() override;
-  std::vector<Cue> SpeciesCues() const override;
+  static const Table& Species();
 };

@@ -1,28 +1,19 @@
 #pragma once
 // The wandering talking dinosaur with the footsteps, voice and eating sounds of the
 // Protoceratops (states as in "Proto|Walk").
-#include <memory>
-#include <string>
-#include <vector>
+#include "talking/SpeciesAI.h"
 
-#include "talking/DinoAI.h"
-
-class ProtoAI : public DinoAI {
+class ProtoAI : public SpeciesAI<ProtoAI> {
  public:
-  std::shared_ptr<engine::AudioClip> Chew;
-  std::shared_ptr<engine::AudioClip> Proto1;
-  std::shared_ptr<engine::AudioClip> Proto2;
-  std::shared_ptr<engine::AudioClip> Proto3;
-  std::shared_ptr<engine::AudioClip> Proto4;
-  std::shared_ptr<engine::AudioClip> Idleherb;
-  std::shared_ptr<engine::AudioClip> Smallstep;
-  std::shared_ptr<engine::AudioClip> Sniff2;
-  std::shared_ptr<engine::AudioClip> Slip;
+  Clip Chew;
+  Clip Proto1;
+  Clip Proto2;
+  Clip Proto3;
+  Clip Proto4;
+  Clip Idleherb;
+  Clip Smallstep;
+  Clip Sniff2;
+  Clip Slip;
 
-  ProtoAI();
-  void Update() override;
-
- protected:
-  void SpeciesSounds() override;
-  std::vector<Cue> SpeciesCues() const override;
+  static const Table& Species();
 };

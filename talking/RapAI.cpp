@@ -1,45 +1,24 @@
 #include "talking/RapAI.h"
 
-RapAI::RapAI() { statePrefix_ = "Rap"; }
+#include "talking/SmallRaptorSounds.h"
 
-void RapAI::Update() { SpeciesUpdate(); }
-
-std::vector<DinoAI::Cue> RapAI::SpeciesCues() const {
-  return {
-      {"Growl", {Rap5, Rap6}, 1.0f, 1.25f, 1.0f, 1.0f},
-      {"Bite", {Bite}, 1.0f, 1.25f, 0.5f, 0.5f},
-      {"Sleep", {Idlecarn}, 3.0f, 3.5f, 0.01f, 0.01f},
-      {"Call", {Rap4}, 0.9f, 1.1f, 1.0f, 1.0f},
-      {"Die", {Smallstep}, 0.8f, 1.0f, 1.0f, 1.0f},
-      {"Step", {Smallstep}, 0.75f, 1.25f, 0.25f, 0.5f},
-      {"AtkA", {Rap2, Rap3}, 1.0f, 1.25f, 1.0f, 1.0f},
-      {"AtkB", {Rap1, Rap6, Rap4}, 1.0f, 1.25f, 1.0f, 1.0f},
-      {"Eat", {Swallow}, 3.0f, 3.5f, 0.025f, 0.025f},
+const RapAI::Table& RapAI::Species() {
+  static const Table table{
+      "Rap",
+      {
+          {"Rap1", &RapAI::Rap1},
+          {"Rap2", &RapAI::Rap2},
+          {"Rap3", &RapAI::Rap3},
+          {"Rap4", &RapAI::Rap4},
+          {"Rap5", &RapAI::Rap5},
+          {"Rap6", &RapAI::Rap6},
+          {"Bite", &RapAI::Bite},
+          {"Idlecarn", &RapAI::Idlecarn},
+          {"Smallstep", &RapAI::Smallstep},
+          {"Swallow", &RapAI::Swallow},
+      },
+      SmallRaptorCues("Rap"),
+      SmallRaptorRules(),
   };
-}
-
-void RapAI::SpeciesSounds() {
-  static const std::vector<SoundRule> rules = {
-      {{"WalkGrowl", "WalkGrowl-"}, {}, {{"Growl", 1}, {"Step", 4}, {"Step", 12}}},
-      {{"Walk", "Walk-", "Strafe+", "Strafe-"}, {}, {{"Step", 4}, {"Step", 12}}},
-      {{"RunGrowl"}, {}, {{"Growl", 2}, {"Step", 4}, {"Step", 12}}},
-      {{"Run"}, {"Run"}, {{"Step", 4}, {"Step", 12}}},
-      {{"RunAtk1", "RunAtk2"}, {}, {{"AtkA", 2}, {"Step", 4}, {"Step", 12}}},
-      {{"JumpAtk"}, {}, {{"AtkA", 1}}},
-      {{"IdleAtk1", "IdleAtk2", "IdleAtk3"}, {}, {{"AtkB", 2}}},
-      {{"GroundAtk"}, {}, {{"AtkB", 2}, {"Bite", 8}}},
-      {{"ToSleep"}, {}, {}},
-      {{"Sleep"}, {}, {{"Sleep", 1}}},
-      {{"EatA", "EatC"}, {}, {{"Bite", 3}}},
-      {{"EatB"}, {}, {{"Eat", 8}}},
-      {{"Eat"}, {}, {{"Bite", 3}, {"Eat", 10}}},
-      {{"Drink"}, {}, {{"Eat", 8}}},
-      {{"IdleC"}, {}, {{"Call", 1}}},
-      {{"IdleD"}, {}, {{"Growl", 2}}},
-      {{"IdleE"}, {}, {{"Call", 1}, {"Call", 8}}},
-      {{"AIAction1", "AIAction5"}, {}, {{"Growl", 2}}},
-      {{"AIAction2", "AIAction6"}, {}, {{"Call", 2}}},
-      {{"Die-"}, {}, {{"Die", 3}}},
-  };
-  PlayFirstRule(rules);
+  return table;
 }

@@ -1,29 +1,20 @@
 #pragma once
 // The wandering talking dinosaur with the footsteps, voice and eating sounds of the
 // Raptor (states as in "Rap|Walk"; the talking raptor's controller uses the same names).
-#include <memory>
-#include <string>
-#include <vector>
+#include "talking/SpeciesAI.h"
 
-#include "talking/DinoAI.h"
-
-class RapAI : public DinoAI {
+class RapAI : public SpeciesAI<RapAI> {
  public:
-  std::shared_ptr<engine::AudioClip> Rap1;
-  std::shared_ptr<engine::AudioClip> Rap2;
-  std::shared_ptr<engine::AudioClip> Rap3;
-  std::shared_ptr<engine::AudioClip> Rap4;
-  std::shared_ptr<engine::AudioClip> Rap5;
-  std::shared_ptr<engine::AudioClip> Rap6;
-  std::shared_ptr<engine::AudioClip> Bite;
-  std::shared_ptr<engine::AudioClip> Idlecarn;
-  std::shared_ptr<engine::AudioClip> Smallstep;
-  std::shared_ptr<engine::AudioClip> Swallow;
+  Clip Rap1;
+  Clip Rap2;
+  Clip Rap3;
+  Clip Rap4;
+  Clip Rap5;
+  Clip Rap6;
+  Clip Bite;
+  Clip Idlecarn;
+  Clip Smallstep;
+  Clip Swallow;
 
-  RapAI();
-  void Update() override;
-
- protected:
-  void SpeciesSounds() override;
-  std::vector<Cue> SpeciesCues() const override;
+  static const Table& Species();
 };

@@ -105,129 +105,30 @@ class SoundBank {
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
 };
 
-// The large theropods share one set of sounds (the Allosaurus adds its own steps).
-void FillCarnSounds(CarnAI& a, SoundBank& sounds) {
-  a.Carn1 = sounds.Get("Carn1");
-  a.Carn2 = sounds.Get("Carn2");
-  a.Carn3 = sounds.Get("Carn3");
-  a.Carn4 = sounds.Get("Carn4");
-  a.Bite = sounds.Get("Bite");
-  a.Idlecarn = sounds.Get("Idlecarn");
-  a.Bigstep = sounds.Get("Bigstep");
-  a.Sniff1 = sounds.Get("Sniff1");
-  a.Swallow = sounds.Get("Swallow");
+// Adds the species' AI with every clip field of its table filled from the bank.
+template <class AI>
+AI* AddFilled(GameObject* go, SoundBank& sounds) {
+  auto* a = go->AddComponent<AI>();
+  a->FillClips([&](const std::string& name) { return sounds.Get(name); });
+  return a;
 }
 
 DinoAI* AddSpeciesAI(GameObject* go, DinoSpecies species, SoundBank& sounds) {
   switch (species) {
     case DinoSpecies::Tyrannosaurus: {
-      auto* a = go->AddComponent<CarnAI>();
+      auto* a = AddFilled<CarnAI>(go, sounds);
       a->SetStatePrefix("Trex");  // its talking animations are named "Trex|Walk" ...
-      FillCarnSounds(*a, sounds);
       return a;
     }
-    case DinoSpecies::Carnotaurus: {
-      auto* a = go->AddComponent<CarnAI>();
-      FillCarnSounds(*a, sounds);
-      return a;
-    }
-    case DinoSpecies::Allosaurus: {
-      auto* a = go->AddComponent<AlloAI>();
-      FillCarnSounds(*a, sounds);
-      a->Largestep = sounds.Get("Largestep");
-      return a;
-    }
-    case DinoSpecies::Raptor: {
-      auto* a = go->AddComponent<RapAI>();
-      a->Rap1 = sounds.Get("Rap1");
-      a->Rap2 = sounds.Get("Rap2");
-      a->Rap3 = sounds.Get("Rap3");
-      a->Rap4 = sounds.Get("Rap4");
-      a->Rap5 = sounds.Get("Rap5");
-      a->Rap6 = sounds.Get("Rap6");
-      a->Bite = sounds.Get("Bite");
-      a->Idlecarn = sounds.Get("Idlecarn");
-      a->Smallstep = sounds.Get("Smallstep");
-      a->Swallow = sounds.Get("Swallow");
-      return a;
-    }
-    case DinoSpecies::Microraptor: {
-      auto* a = go->AddComponent<MicroAI>();
-      a->Troo1 = sounds.Get("Troo1");
-      a->Troo2 = sounds.Get("Troo2");
-      a->Troo3 = sounds.Get("Troo3");
-      a->Troo4 = sounds.Get("Troo4");
-      a->Troo5 = sounds.Get("Troo5");
-      a->Troo6 = sounds.Get("Troo6");
-      a->Bite = sounds.Get("Bite");
-      a->Idlecarn = sounds.Get("Idlecarn");
-      a->Smallstep = sounds.Get("Smallstep");
-      a->Swallow = sounds.Get("Swallow");
-      return a;
-    }
-    case DinoSpecies::Ankylosaurus: {
-      auto* a = go->AddComponent<AnkyAI>();
-      a->Medstep = sounds.Get("Medstep");
-      a->Largestep = sounds.Get("Largestep");
-      a->Sniff1 = sounds.Get("Sniff1");
-      a->Chew = sounds.Get("Chew");
-      a->Idleherb = sounds.Get("Idleherb");
-      a->Anky1 = sounds.Get("Anky1");
-      a->Anky2 = sounds.Get("Anky2");
-      a->Anky3 = sounds.Get("Anky3");
-      a->Anky4 = sounds.Get("Anky4");
-      return a;
-    }
-    case DinoSpecies::Compsognathus: {
-      auto* a = go->AddComponent<CompAI>();
-      a->Smallstep = sounds.Get("Smallstep");
-      a->Bite = sounds.Get("Bite");
-      a->Comp1 = sounds.Get("Comp1");
-      a->Comp2 = sounds.Get("Comp2");
-      a->Comp3 = sounds.Get("Comp3");
-      a->Comp4 = sounds.Get("Comp4");
-      a->Comp5 = sounds.Get("Comp5");
-      return a;
-    }
-    case DinoSpecies::Pachycephalosaurus: {
-      auto* a = go->AddComponent<PachyAI>();
-      a->Chew = sounds.Get("Chew");
-      a->Pachy1 = sounds.Get("Pachy1");
-      a->Pachy2 = sounds.Get("Pachy2");
-      a->Pachy3 = sounds.Get("Pachy3");
-      a->Pachy4 = sounds.Get("Pachy4");
-      a->Idleherb = sounds.Get("Idleherb");
-      a->Medstep = sounds.Get("Medstep");
-      a->Sniff2 = sounds.Get("Sniff2");
-      return a;
-    }
-    case DinoSpecies::Parasaurolophus: {
-      auto* a = go->AddComponent<ParaAI>();
-      a->Chew = sounds.Get("Chew");
-      a->Para1 = sounds.Get("Para1");
-      a->Para2 = sounds.Get("Para2");
-      a->Para3 = sounds.Get("Para3");
-      a->Para4 = sounds.Get("Para4");
-      a->Bite = sounds.Get("Bite");
-      a->Idleherb = sounds.Get("Idleherb");
-      a->Largestep = sounds.Get("Largestep");
-      a->Medstep = sounds.Get("Medstep");
-      a->Sniff2 = sounds.Get("Sniff2");
-      return a;
-    }
-    case DinoSpecies::Protoceratops: {
-      auto* a = go->AddComponent<ProtoAI>();
-      a->Chew = sounds.Get("Chew");
-      a->Proto1 = sounds.Get("Proto1");
-      a->Proto2 = sounds.Get("Proto2");
-      a->Proto3 = sounds.Get("Proto3");
-      a->Proto4 = sounds.Get("Proto4");
-      a->Idleherb = sounds.Get("Idleherb");
-      a->Smallstep = sounds.Get("Smallstep");
-      a->Sniff2 = sounds.Get("Sniff2");
-      a->Slip = sounds.Get("Slip");
-      return a;
-    }
+    case DinoSpecies::Carnotaurus: return AddFilled<CarnAI>(go, sounds);
+    case DinoSpecies::Allosaurus: return AddFilled<AlloAI>(go, sounds);
+    case DinoSpecies::Raptor: return AddFilled<RapAI>(go, sounds);
+    case DinoSpecies::Microraptor: return AddFilled<MicroAI>(go, sounds);
+    case DinoSpecies::Ankylosaurus: return AddFilled<AnkyAI>(go, sounds);
+    case DinoSpecies::Compsognathus: return AddFilled<CompAI>(go, sounds);
+    case DinoSpecies::Pachycephalosaurus: return AddFilled<PachyAI>(go, sounds);
+    case DinoSpecies::Parasaurolophus: return AddFilled<ParaAI>(go, sounds);
+    case DinoSpecies::Protoceratops: return AddFilled<ProtoAI>(go, sounds);
   }
   return nullptr;
 }

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "talking/AlloAI.h"
 #include "talking/AnkyAI.h"
 #include "talking/CarnAI.h"
 #include "talking/CompAI.h"
+#include "talking/MicroAI.h"
+#include "talking/PachyAI.h"
+#include "talking/ParaAI.h"
+#include "talking/ProtoAI.h"
 #include "talking/RapAI.h"
 #include "talking/UIOutDoor.h"
 #include "tests/wander/WanderFixture.h"
@@ -482,6 +487,7 @@ struct Probe : Species {
   using Species::currframe;
   using Species::lastframe;
   void Play(const std::string& name, int frame) { this->PlaySound(name, frame); }
+  std::vector<DinoAI::Cue> Cues() const { return this->SpeciesCues(); }
 };
 
 TEST(WanderSounds, CuesPlayOnTheirFrameOnceAndUnknownCuesRecordNothing) {
@@ -544,6 +550,41 @@ TEST(WanderSounds, TheTyrannosaurusWalksWithFootstepsAndStandsQuietly) {
       20);
   ASSERT_GT(walking, 60);
   EXPECT_GT(soundingWalk, 0) << "footsteps while it walks";
+}
+
+// Every species' table names only clip fields it has, and a sound bank fills them all:
+// a misspelt name would leave a cue silent.
+template <class Species>
+void ExpectEveryCueHasItsClips(const char* what) {
+  auto eng = MakeHeadlessEngine();
+  auto* ai = GameObject::Create(what)->AddComponent<Probe<Species>>();
+  std::vector<std::string> asked;
+  ai->FillClips([&](const std::string& name) {
+    asked.push_back(name);
+    return AudioClip::Create(name, 100, 1, 10000);
+  });
+  EXPECT_FALSE(asked.empty()) << what;
+  auto cues = ai->Cues();
+  EXPECT_FALSE(cues.empty()) << what;
+  for (auto& cue : cues) {
+    EXPECT_FALSE(cue.clips.empty()) << what << " " << cue.name;
+    for (auto& clip : cue.clips) {
+      ASSERT_TRUE(clip) << what << " " << cue.name;
+      EXPECT_NE(std::find(asked.begin(), asked.end(), clip->name()), asked.end()) << what << " " << cue.name;
+    }
+  }
+}
+
+TEST(WanderSounds, EverySpeciesTableFillsTheClipsItsCuesPlay) {
+  ExpectEveryCueHasItsClips<AnkyAI>("Anky");
+  ExpectEveryCueHasItsClips<AlloAI>("Allo");
+  ExpectEveryCueHasItsClips<CarnAI>("Carn");
+  ExpectEveryCueHasItsClips<CompAI>("Comp");
+  ExpectEveryCueHasItsClips<MicroAI>("Micro");
+  ExpectEveryCueHasItsClips<PachyAI>("Pachy");
+  ExpectEveryCueHasItsClips<ParaAI>("Para");
+  ExpectEveryCueHasItsClips<ProtoAI>("Proto");
+  ExpectEveryCueHasItsClips<RapAI>("Rap");
 }
 
 TEST(WanderSounds, EverySpeciesGetsItsOwnAI) {
