@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "tests/layering/LayerCheck.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +60,8 @@ TEST(Layering, AnUpwardIncludeAddedOnPurposeFails) {
       {"talking/Dino.cpp", "<SDL.h>", ""},
   };
   const layering::Rules rules = TheRules();
-  const fs::path root = fs::temp_directory_path() / "dino_layering";
+  // Its own folder: other checkouts may run this test at the same time.
+  const fs::path root = fs::temp_directory_path() / ("dino_layering_" + std::to_string(getpid()));
   for (const Case& c : cases) {
     fs::remove_all(root);
     fs::create_directories((root / c.file).parent_path());
