@@ -64,6 +64,28 @@ void RegisterIslandScriptCommands(ScriptRegistry& registry) {
                   engine.Step();
                   return ScriptResult::Ok();
                 }});
+  // The action buttons are held with a finger of their own (finger 1), beside the
+  // stick's finger zero, as a player's two thumbs do.
+  registry.Add({"hold-button", "NAME", "put finger one on the on-screen button NAME (Action1 ... Action5) and keep it there",
+                ScriptArgs::Exactly(1), [](Engine& engine, const ScriptWords& args) {
+                  GameObject* go = GameObject::Find(args[0]);
+                  RectTransform* rt = go && go->activeInHierarchy() ? go->GetComponent<RectTransform>() : nullptr;
+                  if (!rt || !go->GetComponent<OnScreenButton>())
+                    return ScriptResult::Expectation("there is no on-screen button \"" + args[0] + "\" on screen");
+                  engine.System<UiSystem>().Layout();
+                  Input::State().PointerDown(1, rt->ScreenCenter());
+                  engine.Step();
+                  return ScriptResult::Ok();
+                }});
+  registry.Add({"release-button", "", "lift finger one", ScriptArgs::None(), [](Engine& engine, const ScriptWords&) {
+                  InputState& in = Input::State();
+                  Vector2 at;
+                  for (const Touch& t : in.touches())
+                    if (t.fingerId == 1) at = t.position;
+                  in.PointerUp(1, at);
+                  engine.Step();
+                  return ScriptResult::Ok();
+                }});
   registry.Add({"island-species", "NAME", "the dinosaur the player steers on the island from its next visit",
                 ScriptArgs::Exactly(1), [](Engine& engine, const ScriptWords& args) {
                   std::string cls;
@@ -81,13 +103,18 @@ void RegisterIslandScriptCommands(ScriptRegistry& registry) {
                   return ScriptResult::Check(c->table().className == cls,
                                              "the player dinosaur runs " + c->table().className + ", not " + cls);
                 }});
-  registry.Add({"expect-player-state", "STATE", "the player dinosaur's animator plays STATE (\"Walk\", \"Run\" ...)",
-                ScriptArgs::Exactly(1), [](Engine&, const ScriptWords& args) {
+  registry.Add({"expect-player-state", "STATE [STATE...]",
+                "the player dinosaur's animator plays one of the STATEs (\"Walk\", \"Run\" ...)", ScriptArgs::AtLeast(1),
+                [](Engine&, const ScriptWords& args) {
                   SpeciesController* c = FindPlayerController();
                   if (!c || !c->anm) return ScriptResult::Expectation("there is no player dinosaur in this scene");
                   AnimatorStateInfo s = c->anm->GetCurrentAnimatorStateInfo(0);
-                  return ScriptResult::Check(s.IsName(c->StateName(args[0])),
-                                             "the player dinosaur plays " + s.name() + ", not " + c->StateName(args[0]));
+                  std::string names;
+                  for (const std::string& a : args) {
+                    if (s.IsName(c->StateName(a))) return ScriptResult::Ok();
+                    names += (names.empty() ? "" : " or ") + c->StateName(a);
+                  }
+                  return ScriptResult::Expectation("the player dinosaur plays " + s.name() + ", not " + names);
                 }});
   registry.Add({"expect-player-moved", "METRES", "the player dinosaur stands at least METRES from where it started",
                 ScriptArgs::Exactly(1), [](Engine&, const ScriptWords& args) {

@@ -104,8 +104,11 @@ void MakeControls(Transform* hud, const island::SpeciesController* player) {
   const auto& t = player ? player->table() : *island::FindSpeciesTable("rapMove");
   const bool jumps = t.hasOnGroundParameter;  // the small theropods jump
   const bool rises = t.rise != 0;
+  // Plant eaters butt and swing their tails; meat eaters bite.
+  Transform* first = player && player->transform()->childCount() > 0 ? player->transform()->GetChild(0) : nullptr;
+  const bool herbivore = first && first->gameObject()->CompareTag("Herbivorous");
   const ActionButtonDef defs[] = {
-      {"Action1", "Bite", panels::kRed, {-86, 86}, 104},
+      {"Action1", herbivore ? "Attack" : "Bite", panels::kRed, {-86, 86}, 104},
       {"Action2", "Eat", panels::kGreen, {-208, 58}, 76},
       {"Action3", "Sleep", panels::kPurple, {-200, 158}, 70},
       {"Action4", rises ? "Rise" : "Jump", panels::kBlue, {-120, 196}, 70},
@@ -117,8 +120,9 @@ void MakeControls(Transform* hud, const island::SpeciesController* player) {
                               art.Circle(static_cast<int>(d.size)));
     auto* b = bg->gameObject()->AddComponent<OnScreenButton>();
     b->buttonName = d.button;
-    Text* label = ui::MakeText("Text", bg->transform(), UiRect::Fill(4), d.label, static_cast<int>(d.size * 0.27f),
-                               Color::white());
+    const float letters = static_cast<float>(std::string(d.label).size());
+    const int font = static_cast<int>(std::min(d.size * 0.27f, d.size * 1.45f / letters));
+    Text* label = ui::MakeText("Text", bg->transform(), UiRect::Fill(4), d.label, font, Color::white());
     label->raycastTarget = false;
   }
 }
@@ -156,7 +160,7 @@ void BuildWalkSceneIsland() {
     // the lower middle of the picture.
     content::DinoSpecies species;
     float hip = SpeciesOfController(player->table().className, species) ? content::Info(species).hipHeight : 1.0f;
-    rig->scale = std::clamp(hip / 1.2f, 0.45f, 2.2f);
+    rig->scale = std::clamp(hip / 1.3f, 0.28f, 2.2f);
     player->freeLookCam = rig;
     player->CameraTrans = cam->transform();
   }

@@ -36,3 +36,95 @@ TEST(IslandSession, EverySpeciesWalksAndRunsOnTheStickAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+// Holds an on-screen button for `seconds` and reports whether `seen` held in any frame.
+template <class Seen>
+bool HoldAndWatch(IslandFixture& f, const char* button, float seconds, Seen seen) {
+  f.Run(std::string("hold-button ") + button);
+  bool any = false;
+  for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+    f.eng->Step();
+    any = any || seen();
+  }
+  f.Run("release-button\nwait 1.5");
+  return any;
+}
+
+TEST(IslandSession, EverySpeciesAttacksRoarsSleepsAndJumpsOnItsButtons) {
+  for (const island::PlayableSpecies& p : island::Playable()) {
+    IslandFixture f(p.className);
+    auto* c = f.player;
+    ASSERT_NE(c, nullptr) << p.className;
+    ::shared& s = *c->shared;
+    auto plays = [&](std::initializer_list<const char*> states) {
+      auto info = c->anm->GetCurrentAnimatorStateInfo(0);
+      for (const char* st : states)
+        if (info.IsName(c->StateName(st))) return true;
+      return false;
+    };
+    EXPECT_TRUE(HoldAndWatch(f, "Action1", 2, [&] { return s.IsAttacking || s.HasSideAttack; })) << p.className;
+    EXPECT_TRUE(HoldAndWatch(f, "Action5", 1.5f, [&] { return c->anm->GetInteger("Idle") == s.RoarAniID; }))
+        << p.className;
+    EXPECT_TRUE(HoldAndWatch(f, "Action3", 6, [&] { return plays({"Sleep", "SitIdle", "ToSleep", "ToSleep1", "ToSit"}); }))
+        << p.className;
+    if (c->table().hasOnGroundParameter)
+      EXPECT_TRUE(HoldAndWatch(f, "Action4", 1.5f, [&] { return s.IsJumping; })) << p.className;
+    EXPECT_EQ(f.Errors(), "") << p.className;
+  }
+}
+
+}  // namespace
+
+#include "engine/core/Transform.h"
+#include "engine/terrain/Terrain.h"
+
+namespace {
+
+// The first point of the sea `depth` deep, going out from the start.
+bool SeaPoint(float depth, Vector3& out, float& surface) {
+  GameObject* water = GameObject::Find("water");
+  GameObject* start = GameObject::Find("PlayerStart");
+  auto* terrain = GameObject::Find("DINOISLAND") ? GameObject::Find("DINOISLAND")->GetComponent<Terrain>() : nullptr;
+  if (!water || !start || !terrain) return false;
+  surface = water->transform()->position().y;
+  for (int dir = 0; dir < 16; ++dir) {
+    Vector3 p = start->transform()->position();
+    Vector3 step = Quaternion::Euler(0, dir * 22.5f, 0) * Vector3::forward();
+    for (int i = 0; i < 300; ++i) {
+      p += step;
+      float ground = terrain->SampleHeight(p) + terrain->GetPosition().y;
+      if (ground < surface - depth) {
+        out = {p.x, surface, p.z};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(IslandSession, InTheSeaTheDinosaurFloatsAndDrinksOnTheEatButton) {
+  IslandFixture f("rapMove");
+  auto* c = f.player;
+  ASSERT_NE(c, nullptr);
+  Vector3 sea;
+  float surface = 0;
+  ASSERT_TRUE(SeaPoint(4, sea, surface));
+  // Let down into the water at about the height it floats at.
+  c->transform()->SetPosition(sea + Vector3{0, -1, 0});
+  f.Frames(180);
+  ::shared& s = *c->shared;
+  EXPECT_TRUE(s.IsOnWater) << "at " << c->transform()->position().y << ", surface " << surface;
+  EXPECT_GT(s.waterY, -1000) << "the sea told the creature its surface";
+  s.Water = 40;
+  f.Run("hold-button Action2\nwait 1");
+  EXPECT_EQ(s.behavior, "Drink");
+  EXPECT_GT(s.Water, 40);
+  f.Run("release-button");
+  EXPECT_EQ(f.Errors(), "");
+}
+
+}  // namespace
