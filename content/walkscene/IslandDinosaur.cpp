@@ -110,6 +110,13 @@ island::SpeciesController* BuildIslandDinosaur(const IslandDinosaurSettings& s) 
   box->SetSize({std::max(0.05f, mx.x - mn.x) * 0.8f, std::max(0.05f, mx.y - mn.y - lift),
                 std::max(0.05f, mx.z - mn.z) * 0.85f});
 
+  if (s.className == "proto") {
+    // The self-driven protoceratops feels creatures that walk into it.
+    auto* feel = top->AddComponent<BoxCollider>();
+    feel->SetIsTrigger(true);
+    feel->SetCenter(box->center());
+    feel->SetSize(box->size() * 1.3f);
+  }
   top->AddComponent<AudioSource>();  // 0: the voice
   top->AddComponent<AudioSource>();  // 1: steps, splashes, bites, falls
 

@@ -1,6 +1,8 @@
 // Whole sessions the way a player has them: from the talking scene through the loading
 // screen onto the island, a minute on the stick, and back home, with nothing going
 // wrong on the way.
+#include <functional>
+
 #include "IslandFixture.h"
 
 namespace {
@@ -124,6 +126,42 @@ TEST(IslandSession, InTheSeaTheDinosaurFloatsAndDrinksOnTheEatButton) {
   EXPECT_EQ(s.behavior, "Drink");
   EXPECT_GT(s.Water, 40);
   f.Run("release-button");
+  EXPECT_EQ(f.Errors(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's keys do what the buttons do: J bites, Space jumps, L sleeps, R roars;
+// the arrow keys steer.
+TEST(IslandSession, TheKeyboardStandsInForTheButtons) {
+  IslandFixture f("rapMove");
+  auto* c = f.player;
+  ASSERT_NE(c, nullptr);
+  ::shared& s = *c->shared;
+  struct Case {
+    const char* key;
+    float seconds;
+    std::function<bool()> seen;
+  };
+  const Case cases[] = {
+      {"j", 2, [&] { return s.IsAttacking; }},
+      {"r", 1, [&] { return c->anm->GetInteger("Idle") == s.RoarAniID; }},
+      {"space", 1.5f, [&] { return s.IsJumping; }},
+      {"l", 4, [&] { return c->anm->GetCurrentAnimatorStateInfo(0).IsName("Rap|Sleep"); }},
+  };
+  for (const Case& k : cases) {
+    f.Run(std::string("key-down ") + k.key);
+    bool any = false;
+    for (int i = 0; i < static_cast<int>(k.seconds * 60); ++i) {
+      f.eng->Step();
+      any = any || k.seen();
+    }
+    EXPECT_TRUE(any) << k.key;
+    f.Run(std::string("key-up ") + k.key + "\nwait 1.5");
+  }
+  f.Run("key-down left\nwait 1\nkey-up left\nkey-down up\nwait 2\nexpect-player-state Run\nkey-up up");
   EXPECT_EQ(f.Errors(), "");
 }
 
