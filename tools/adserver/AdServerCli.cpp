@@ -19,6 +19,7 @@ namespace adserver {
 namespace {
 
 constexpr int kDefaultPort = 8765;
+constexpr int kSqliteThreads = 4;
 // Matches the store's own limit for one picture, with room to tell the two apart.
 constexpr std::streamsize kMaxPictureFileBytes = 4 * 1024 * 1024;
 
@@ -107,6 +108,9 @@ int Serve(const CommandLine& line, std::ostream& out, std::ostream& err, const A
   AdServerSettings settings;
   if (auto host = line.Value("host")) settings.host = *host;
   settings.port = line.Value("port") ? ParseNumber(*line.Value("port"), "--port", 0, 65535) : kDefaultPort;
+  // One SQLite connection serves one request at a time: more threads only wait on it
+  // (measured: 2,000 clients are served faster by 4 threads than by one per core).
+  if (!AdStore::IsPostgres(line.Required("db"))) settings.threads = kSqliteThreads;
   if (auto threads = line.Value("threads")) settings.threads = ParseNumber(*threads, "--threads", 1, 256);
   if (auto limit = line.Value("click-limit"))
     settings.clicksPerMinute = ParseNumber(*limit, "--click-limit", 0, 1000000);
