@@ -443,4 +443,6 @@ OutDoorPanels BuildOutDoorPanels(const OutDoorPanelInputs& in) {
   return out;
 }
 
+void BuildWeatherPanelsOn(Transform* canvas, UIWeather* weather) { BuildWeatherPanels(canvas, weather); }
+
 }  // namespace panels

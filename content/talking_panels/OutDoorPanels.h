@@ -13,6 +13,7 @@ class Camera;
 class Canvas;
 class GameObject;
 class Light;
+class Transform;
 }  // namespace engine
 class DressControl;
 class PlayerAniController;
@@ -65,5 +66,8 @@ struct OutDoorPanels {
 // canvas's "ActionButtons" and "ShowMixerPanel", when present, move into "MainPanel"
 // so the skin panel can hide them with the rest of the menu.
 OutDoorPanels BuildOutDoorPanels(const OutDoorPanelInputs& inputs);
+
+// The weather and time panels alone, for another scene's `weather` (the walk scene's).
+void BuildWeatherPanelsOn(engine::Transform* canvas, UIWeather* weather);
 
 }  // namespace panels

@@ -3,11 +3,22 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
 void MiniMapView::Awake() { SetMapScale(scale_); }
+
+void MiniMapView::LateUpdate() {
+  if (!mapCamera || !window) return;
+  const auto& screen = Engine::Get().screen();
+  if (screen.width <= 0 || screen.height <= 0) return;
+  const Rect r = window->ScreenRect();
+  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  mapCamera->rect = Rect(r.x / w, r.y / h, r.width / w, r.height / h);
+}
 
 void MiniMapView::SetShown(bool shown) {
   shown_ = shown;

@@ -9,16 +9,20 @@
 namespace engine {
 class Camera;
 class GameObject;
+class RectTransform;
 }  // namespace engine
 
 class MiniMapView : public engine::Behaviour {
  public:
   engine::Ref<engine::Camera> mapCamera;
   engine::Ref<engine::GameObject> frame;  // the interface frame around the map, shown with it
+  // The frame's inside: the camera draws exactly there, whatever the screen's size.
+  engine::Ref<engine::RectTransform> window;
   float nearSize = 30;                    // orthographic half-height at map scale 0
   float farSize = 120;                    // and at map scale 1
 
   void Awake() override;
+  void LateUpdate() override;
   void SetShown(bool shown);
   bool shown() const { return shown_; }
   // 0 (close) .. 1 (the whole island).
