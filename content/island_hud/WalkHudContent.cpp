@@ -1,5 +1,6 @@
 #include "content/island_hud/WalkHudContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -59,6 +60,23 @@ constexpr Color kTrack{0.12f, 0.14f, 0.18f, 0.55f};
 
 SpritePtr Rounded(int w, int h, int r) { return Engine::Get().System<panels::PanelArt>().Rounded(w, h, r); }
 
+// A rounded sprite with the colour in its pixels: the floating bars fade by setting
+// their image colour to white with an alpha, so their own colour must live in the
+// picture.
+SpritePtr ColouredRounded(int w, int h, int r, Color color) {
+  SpritePtr white = Rounded(w, h, r);
+  if (!white || !white->texture) return white;
+  auto tex = std::make_shared<Texture2D>(white->texture->width(), white->texture->height());
+  std::vector<Color32> px = white->texture->pixels();
+  auto mul = [](uint8_t a, float b) { return static_cast<uint8_t>(std::clamp(a * b, 0.0f, 255.0f)); };
+  for (Color32& c : px) c = {mul(c.r, color.r), mul(c.g, color.g), mul(c.b, color.b), mul(c.a, color.a)};
+  tex->SetPixels(std::move(px));
+  tex->Apply();
+  SpritePtr sprite = Sprite::Create(tex);
+  sprite->rect = white->rect;
+  return sprite;
+}
+
 Text* Label(Transform* parent, const std::string& name, const UiRect& rect, const std::string& text, int size,
             Color color = panels::kInk) {
   Text* t = ui::MakeText(name, parent, rect, text, size, color);
@@ -79,13 +97,13 @@ Button* HudButton(const std::string& name, Transform* parent, const UiRect& rect
 
 // One vital bar: a coloured badge with its letter, a dark track and the fill.
 Image* VitalBar(Transform* parent, const std::string& name, const std::string& letter, Color color, float y) {
-  Transform* row = ui::MakeRect(name + "Row", parent, Box({0, 1}, {110, y}, {200, 26}))->transform();
-  Image* badge = ui::MakeImage(name + "Badge", row, Box({0, 0.5f}, {13, 0}, {26, 26}), color, Rounded(26, 26, 13));
+  Transform* row = ui::MakeRect(name + "Row", parent, Box({0, 1}, {75, y}, {136, 24}))->transform();
+  Image* badge = ui::MakeImage(name + "Badge", row, Box({0, 0.5f}, {12, 0}, {24, 24}), color, Rounded(24, 24, 12));
   badge->raycastTarget = false;
-  Label(badge->transform(), "Letter", UiRect::Fill(), letter, 15, Color::white());
-  Image* track = ui::MakeImage(name + "Track", row, Box({0, 0.5f}, {112, 0}, {164, 14}), kTrack, Rounded(164, 14, 7));
+  Label(badge->transform(), "Letter", UiRect::Fill(), letter, 14, Color::white());
+  Image* track = ui::MakeImage(name + "Track", row, Box({0, 0.5f}, {82, 0}, {104, 14}), kTrack, Rounded(104, 14, 7));
   track->raycastTarget = false;
-  Image* fill = ui::MakeImage(name, track->transform(), UiRect::Fill(2), color, Rounded(160, 10, 5));
+  Image* fill = ui::MakeImage(name, track->transform(), UiRect::Fill(2), color, Rounded(100, 10, 5));
   fill->type = Image::Type::Filled;
   fill->fillMethod = Image::FillMethod::Horizontal;
   fill->raycastTarget = false;
@@ -153,15 +171,23 @@ float GroundAt(Terrain* terrain, const Vector3& p) {
 
 // ---- the HUD ---------------------------------------------------------------------------
 
+// The small buttons along the top middle (map, weather, time, home): centred, so they
+// stay clear of the bars at the left and the coins at the right on a 4:3 tablet too.
+UiRect TopRow(int slot) {
+  constexpr float kWidth = 74, kGap = 6;
+  const float x = (static_cast<float>(slot) - 1.5f) * (kWidth + kGap);
+  return Box({0.5f, 1}, {x, -30}, {kWidth, 44});
+}
+
 void BuildVitals(Transform* common, UIWalkScene* hud) {
-  Image* card = ui::MakeImage("Vitals", common, Box({0, 1}, {124, -74}, {232, 128}), Color{1, 1, 1, 0.82f},
-                              Rounded(232, 128, 18));
+  Image* card = ui::MakeImage("Vitals", common, Box({0, 1}, {83, -66}, {150, 116}), Color{1, 1, 1, 0.82f},
+                              Rounded(150, 116, 16));
   card->raycastTarget = false;
   Transform* c = card->transform();
-  hud->PlayerHealth = VitalBar(c, "PlayerHealth", "+", kHealth, -20);
-  hud->PlayerFood = VitalBar(c, "PlayerFood", "F", kFood, -49);
-  hud->PlayerWater = VitalBar(c, "PlayerWater", "W", kWater, -78);
-  hud->PlayerSleep = VitalBar(c, "PlayerSleep", "Z", kRest, -107);
+  hud->PlayerHealth = VitalBar(c, "PlayerHealth", "+", kHealth, -19);
+  hud->PlayerFood = VitalBar(c, "PlayerFood", "F", kFood, -45);
+  hud->PlayerWater = VitalBar(c, "PlayerWater", "W", kWater, -71);
+  hud->PlayerSleep = VitalBar(c, "PlayerSleep", "Z", kRest, -97);
 }
 
 void BuildCoins(Transform* common, UIWalkScene* hud) {
@@ -177,11 +203,16 @@ void BuildCoins(Transform* common, UIWalkScene* hud) {
 
 MiniMapView* BuildMiniMap(Transform* hudRoot, Transform* common, UIWalkScene* hud, shared* player, int mapLayer) {
   // The frame is the map's window on the screen; the camera draws into exactly it.
-  Image* frame = ui::MakeImage("MiniMap", hudRoot, Box({1, 1}, {-86, -138}, {150, 150}), Color{1, 1, 1, 0.9f},
-                               Rounded(150, 150, 20));
-  frame->raycastTarget = false;
-  Image* window = ui::MakeImage("MapWindow", frame->transform(), UiRect::Fill(6), Color{0, 0, 0, 0});
-  window->raycastTarget = false;
+  // The interface draws over every camera, so the frame is only a rim around the window.
+  RectTransform* frameRect = ui::MakeRect("MiniMap", hudRoot, Box({1, 1}, {-86, -138}, {150, 150}));
+  GameObject* frameGo = frameRect->gameObject();
+  const Color rim{1, 1, 1, 0.92f};
+  const float k = 5;
+  ui::MakeImage("RimTop", frameGo->transform(), UiRect::Stretch({0, 1}, {1, 1}, {0, -k}, {0, 0}), rim)->raycastTarget = false;
+  ui::MakeImage("RimBottom", frameGo->transform(), UiRect::Stretch({0, 0}, {1, 0}, {0, 0}, {0, k}), rim)->raycastTarget = false;
+  ui::MakeImage("RimLeft", frameGo->transform(), UiRect::Stretch({0, 0}, {0, 1}, {0, 0}, {k, 0}), rim)->raycastTarget = false;
+  ui::MakeImage("RimRight", frameGo->transform(), UiRect::Stretch({1, 0}, {1, 1}, {-k, 0}, {0, 0}), rim)->raycastTarget = false;
+  RectTransform* window = ui::MakeRect("MapWindow", frameGo->transform(), UiRect::Fill(k));
   GameObject* camGo = GameObject::Create("MiniMapCamera");
   camGo->transform()->SetRotation(Quaternion::Euler(90, 0, 0));
   auto* cam = camGo->AddComponent<Camera>();
@@ -195,8 +226,8 @@ MiniMapView* BuildMiniMap(Transform* hudRoot, Transform* common, UIWalkScene* hu
   follow->CameraHigh = 120;
   auto* view = camGo->AddComponent<MiniMapView>();
   view->mapCamera = cam;
-  view->frame = frame->gameObject();
-  view->window = RectTransform::Of(window->gameObject());
+  view->frame = frameGo;
+  view->window = window;
   // The player's own arrow on the map: a marker only the map camera draws.
   if (player && mapLayer >= 0) {
     GameObject* me = Solid("PlayerMark", player->transform(), Mesh::CreateSphere(2.5f), {0, 6, 0},
@@ -204,8 +235,7 @@ MiniMapView* BuildMiniMap(Transform* hudRoot, Transform* common, UIWalkScene* hu
     me->SetLayer(mapLayer);
   }
   hud->MiniMap = view;
-  Button* toggle = panels::MakeLabelButton("ShowMiniMap", common, Box({1, 1}, {-196, -30}, {76, 44}), panels::kBlue,
-                                           "Map", 20);
+  Button* toggle = panels::MakeLabelButton("ShowMiniMap", common, TopRow(0), panels::kBlue, "Map", 17);
   Ref<UIWalkScene> ref = hud;
   toggle->onClick.Add([ref] {
     if (!ref || !ref->MiniMap) return;
@@ -218,10 +248,10 @@ MiniMapView* BuildMiniMap(Transform* hudRoot, Transform* common, UIWalkScene* hu
 }
 
 void BuildMessages(Transform* hudRoot, UIWalkScene* hud, GameObject* home) {
-  Image* noFood = ui::MakeImage("NoFoodPanel", hudRoot, Box({0.5f, 1}, {0, -120}, {420, 56}), panels::kCard,
-                                Rounded(420, 56, 18));
+  Image* noFood = ui::MakeImage("NoFoodPanel", hudRoot, Box({0.5f, 1}, {0, -92}, {300, 48}), panels::kCard,
+                                Rounded(300, 48, 16));
   noFood->raycastTarget = false;
-  hud->NoFoodText = Label(noFood->transform(), "NoFoodText", UiRect::Fill(8), "", 22);
+  hud->NoFoodText = Label(noFood->transform(), "NoFoodText", UiRect::Fill(6), "", 18);
   hud->NoFoodPanel = noFood->gameObject();
   noFood->gameObject()->SetActive(false);
 
@@ -320,14 +350,14 @@ void BuildWeather(Canvas* canvas, Transform* common, UIWalkScene* hud, Camera* c
   weather->Sky = content::BuildWeatherSystem(sun, camera ? camera->transform() : nullptr);
   panels::BuildWeatherPanelsOn(c, weather);
   Ref<UIWeather> ref = weather;
-  auto bind = [&](const char* name, const char* label, float x, std::function<void(UIWeather&)> fn) {
-    Button* b = panels::MakeLabelButton(name, common, Box({1, 1}, {x, -30}, {96, 44}), panels::kBlue, label, 20);
+  auto bind = [&](const char* name, const char* label, int slot, std::function<void(UIWeather&)> fn) {
+    Button* b = panels::MakeLabelButton(name, common, TopRow(slot), panels::kBlue, label, 17);
     b->onClick.Add([ref, fn] {
       if (ref) fn(*ref);
     });
   };
-  bind("ShowWeather", "Weather", -300, [](UIWeather& w) { w.ShowWeather(); });
-  bind("ShowTime", "Time", -404, [](UIWeather& w) { w.ShowTime(); });
+  bind("ShowWeather", "Sky", 1, [](UIWeather& w) { w.ShowWeather(); });
+  bind("ShowTime", "Time", 2, [](UIWeather& w) { w.ShowTime(); });
   hud->WeatherSet = weather;
 }
 
@@ -419,9 +449,11 @@ Prefab BarTemplate() {
             UiRect::At({0, 0}, {0, 0}, {64, 10}).ApplyTo(*RectTransform::Of(&go));
             RectTransform::Of(&go)->pivot = {0.5f, 0};
             auto* f = go.AddComponent<EnergyBarFollow>();
-            f->Blood = ui::MakeImage("Blood", go.transform(), UiRect::Fill(), kTrack, Rounded(64, 10, 5));
+            f->Blood = ui::MakeImage("Blood", go.transform(), UiRect::Fill(), Color::white(),
+                                     ColouredRounded(64, 10, 5, Color{0.12f, 0.14f, 0.18f, 0.7f}));
             f->Blood->raycastTarget = false;
-            f->BloodImage = ui::MakeImage("BloodImage", go.transform(), UiRect::Fill(1.5f), kHealth, Rounded(61, 7, 3));
+            f->BloodImage = ui::MakeImage("BloodImage", go.transform(), UiRect::Fill(1.5f), Color::white(),
+                                          ColouredRounded(61, 7, 3, kHealth));
             f->BloodImage->type = Image::Type::Filled;
             f->BloodImage->raycastTarget = false;
             f->enableBasedScaling = true;
@@ -459,6 +491,7 @@ UIWalkScene* BuildWalkHud(const WalkHudInputs& in) {
   BuildMessages(root, hud, in.home);
   BuildPopUps(root);
   BuildWeather(in.canvas, common, hud, in.mainCamera);
+  HudButton("GoHome", common, TopRow(3), panels::kGreen, "Home", hud, &UIWalkScene::GoTalkingScene, 17);
   BuildGameOver(root, hud);
   BuildNoCoins(root, hud);
   BuildRate(root, hud);

@@ -1,5 +1,7 @@
 #include "content/walkscene/WalkSceneIsland.h"
 
+#include "content/island_hud/WalkHudContent.h"
+
 #include <algorithm>
 
 #include "content/island/IslandBuilder.h"
@@ -183,9 +185,17 @@ void BuildWalkSceneIsland() {
   // below are the player's hands.
   RectTransform* hud = ui::MakeRect("HUD", canvas->transform(), UiRect::Fill());
   MakeControls(hud->transform(), player);
-  Button* home = panels::MakeLabelButton("Home", hud->transform(), panels::Box({0, 1}, {62, -38}, {104, 52}),
-                                         panels::kBlue, "Home", 22);
-  home->onClick.Add([] { Engine::Get().scenes().LoadScene("LoadingSceneBack"); });
+  islandhud::WalkHudInputs hudInputs;
+  hudInputs.canvas = canvas;
+  hudInputs.hudRoot = hud->transform();
+  hudInputs.player = player ? player->GetComponent<shared>() : nullptr;
+  hudInputs.mainCamera = cam;
+  hudInputs.terrain = isl.terrain;
+  hudInputs.home = isl.home;
+  hudInputs.mapPoints = isl.mapPoints;
+  islandhud::BuildWalkHud(hudInputs);
+  for (const Ref<GameObject>& go : m->creaturesList)
+    if (go) islandhud::AddFollowBlood(go->GetComponent<shared>());
   GameObject::Create("WalkSceneIsland")->AddComponent<WalkSceneBackKey>();
   GameObject::Find("WalkSceneIsland")->AddComponent<ActionKeys>();
 }
