@@ -218,9 +218,13 @@ void UIWalkScene::GameOver() {
   HideMiniMap();
   Time::SetTimeScale(0);
   SetShown(GameOverPanel.get(), true);
-  if (WeatherSet) WeatherSet->Hide();
-  // The weather panel switches the controls back on when it hides; the game is over.
-  SetControls(false);
+  if (WeatherSet) {
+    WeatherSet->Hide();
+    // Hiding the weather panel brings back the in-game HUD and its controls, which the
+    // game over has just put away: put them away again.
+    SetShown(CommmonPanel.get(), false);
+    SetControls(false);
+  }
 }
 
 void UIWalkScene::BuyContinue() {
