@@ -1,5 +1,6 @@
 #include "content/minigames_colouring/ColouringScenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -150,8 +151,11 @@ void BuildSelectAlbum(Engine&) {
     SpritePtr cover = first.history.imageReference && first.history.imageReference->sprite
                           ? first.history.imageReference->sprite
                           : first.sprite;
-    ui::MakeImage("Cover", b->transform(), UiRect::Centered({0, 10}, {220, 220}), Color::white(), cover)->raycastTarget = false;
-    ui::MakeText("Label", b->transform(), UiRect::At({0.5f, 0}, {0, -22}, {260, 40}), "Album " + std::to_string(k + 1), 24, kInk);
+    Image* coverImage = ui::MakeImage("Cover", b->transform(), UiRect::Centered({0, 10}, {220, 220}), Color::white(), cover);
+    coverImage->raycastTarget = false;
+    if (first.sprite2 && first.sprite2 != first.sprite)
+      ui::MakeImage("Lines", coverImage->transform(), UiRect::Fill(), Color::white(), first.sprite2)->raycastTarget = false;
+    ui::MakeText("Label", b->transform(), UiRect::At({0.5f, 0}, {0, -22}, {260, 40}), colouring::AlbumTitle(k), 24, kInk);
     int number = static_cast<int>(k) + 1;
     b->onClick.Add([number] {
       if (UIEvents::instance) UIEvents::instance->LoadAlbumScene(number);
@@ -186,20 +190,29 @@ void BuildAlbum(Engine&) {
   BookEvents("PaintSelectAlbum", false);
   ShapesManager* sm = ShapesManager::instance.get();
   int albumIndex = sm ? sm->selectedAlbum : 0;
-  Canvas* canvas = BookCanvas("Album " + std::to_string(albumIndex + 1));
+  std::string title = colouring::AlbumTitle(static_cast<size_t>(std::max(0, albumIndex)));
+  Canvas* canvas = BookCanvas(title.empty() ? "Album " + std::to_string(albumIndex + 1) : title);
   if (sm && albumIndex >= 0 && albumIndex < static_cast<int>(sm->albums.size())) {
     auto& album = sm->albums[static_cast<size_t>(albumIndex)];
     int n = static_cast<int>(album.shapes.size());
+    // Three a row, as many rows as the album needs, all within the canvas.
+    const int columns = std::min(n, 3), rows = (n + 2) / 3;
+    const float cell = std::min(230.0f, 360.0f / static_cast<float>(std::max(1, rows)));
     for (int i = 0; i < n; ++i) {
-      float x = (static_cast<float>(i) - (static_cast<float>(n) - 1) / 2) * 240;
-      Button* b = ui::MakeButton("Shape" + std::to_string(i + 1), canvas->transform(), UiRect::Centered({x, -10}, {210, 210}),
+      const int col = i % 3, row = i / 3;
+      float x = (static_cast<float>(col) - (static_cast<float>(columns) - 1) / 2) * (cell + 20);
+      float y = ((static_cast<float>(rows) - 1) / 2 - static_cast<float>(row)) * cell - 38;
+      Button* b = ui::MakeButton("Shape" + std::to_string(i + 1), canvas->transform(), UiRect::Centered({x, y}, {cell - 10, cell - 10}),
                                  Color::white(), "", 24);
       const auto& shape = album.shapes[static_cast<size_t>(i)];
       // The list shows each picture as it is painted so far.
       SpritePtr thumb = shape.history.imageReference && shape.history.imageReference->sprite
                             ? shape.history.imageReference->sprite
                             : shape.sprite;
-      ui::MakeImage("Picture", b->transform(), UiRect::Centered({0, 0}, {190, 190}), Color::white(), thumb)->raycastTarget = false;
+      Image* picture = ui::MakeImage("Picture", b->transform(), UiRect::Centered({0, 0}, {cell - 24, cell - 24}), Color::white(), thumb);
+      picture->raycastTarget = false;
+      if (shape.sprite2 && shape.sprite2 != shape.sprite)
+        ui::MakeImage("Lines", picture->transform(), UiRect::Fill(), Color::white(), shape.sprite2)->raycastTarget = false;
       auto* entry = b->gameObject()->AddComponent<TableShape>();
       entry->ID = i;
       b->onClick.Add([entry, i] {
@@ -375,11 +388,13 @@ void EnsureBookSingletons() {
     auto* sm = go->AddComponent<ShapesManager>();
     for (auto& pictures : MakeAlbums()) {
       ShapesManager::Album album;
-      for (auto& art : pictures) {
+      for (auto& art : pictures.pictures) {
         ShapesManager::Shape shape;
         shape.sprite = Sprite::Create(art.texture);
         shape.sprite->name = art.name;
-        shape.sprite2 = shape.sprite;
+        // The smooth outline, laid over the painted picture.
+        shape.sprite2 = Sprite::Create(art.lines);
+        shape.sprite2->name = art.name + "Lines";
         album.shapes.push_back(std::move(shape));
       }
       sm->albums.push_back(std::move(album));

@@ -155,6 +155,9 @@ void ShapesManager::CreateShapeImages() {
                                  UiRect::Centered({album.shapeOffset.x, album.shapeOffset.y}, size), Color::white(),
                                  sprite);
       img->gameObject()->AddComponent<::Shape>();
+      // A separate outline picture rides on top, so taps still reach the painted one.
+      if (s.sprite2 && s.sprite2 != s.sprite)
+        ui::MakeImage("Lines", img->transform(), UiRect::Fill(), Color::white(), s.sprite2)->raycastTarget = false;
       img->gameObject()->SetActive(false);
       s.history.imageReference = img;
     }

@@ -57,13 +57,15 @@ TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
     in.PointerUp(0, p);
     eng->RunFrames(3);
   };
-  // The first picture is the dinosaur: sky, ground, body, head, tail and sun.
+  // The first picture is the long-necked dinosaur: sky, ground, body, a spot, sun and
+  // cloud, given in hundredths of the picture.
   struct Fill {
     int brush;
     float x, y;
   };
-  const Fill fills[] = {{6, 25, 153}, {4, 128, 20}, {5, 123, 107}, {5, 189, 170}, {2, 52, 94}, {3, 215, 215}};
-  for (const Fill& f : fills) paint(f.brush, f.x, f.y);
+  const Fill fills[] = {{6, 94, 50}, {4, 50, 3}, {5, 60, 45}, {1, 44, 43}, {2, 16, 84}, {3, 46, 87}};
+  const float unit = static_cast<float>(tex->width()) / 100.0f;
+  for (const Fill& f : fills) paint(f.brush, f.x * unit, f.y * unit);
   EXPECT_EQ(shape->history.elements.size(), std::size(fills));
   // The cursor hovers over the picture with the last brush.
   in.MouseMove(screenOf(160, 60));
@@ -75,7 +77,7 @@ TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
   ASSERT_TRUE(frame);
   SaveTexturePng(*frame, std::string(DINO_BINARY_DIR) + "/colour_painting.png");
   for (const Fill& f : fills) {
-    Vector2 s = screenOf(f.x, f.y);
+    Vector2 s = screenOf(f.x * unit, f.y * unit);
     Color32 want = GameObject::Find("Brush" + std::to_string(f.brush))->GetComponent<Brush>()->value;
     Color32 got = frame->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
     EXPECT_NEAR(got.r, want.r, 6) << f.brush;
@@ -93,8 +95,8 @@ TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
   ASSERT_NE(picture, nullptr);
   auto* thumb = RectTransform::Of(picture);
   Rect tr = thumb->ScreenRect();
-  // The sky sits in the thumbnail's upper left quarter.
-  Color32 sky = list->GetPixel(static_cast<int>(tr.x + tr.width * 0.1f), static_cast<int>(tr.y + tr.height * 0.6f));
+  // The sky sits at the thumbnail's right, half way up.
+  Color32 sky = list->GetPixel(static_cast<int>(tr.x + tr.width * 0.94f), static_cast<int>(tr.y + tr.height * 0.5f));
   const Color32 want{69, 123, 220, 255};  // the sky's brush
   EXPECT_NEAR(sky.b, want.b, 8);
   EXPECT_NEAR(sky.r, want.r, 8);

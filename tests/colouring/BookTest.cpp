@@ -4,6 +4,7 @@
 #include "tests/colouring/BookFixture.h"
 
 #include "app/PlayerPrefsKey.h"
+#include "content/minigames_colouring/ColouringPictures.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include <fstream>
@@ -463,7 +464,7 @@ TEST_F(Book, ChoosingAnAlbumAndAPictureMovesThroughTheBookWithItsEvents) {
   WaitLoaded();
   eng->RunSeconds(0.6);
   ASSERT_TRUE(ShapesManager::instance);
-  EXPECT_EQ(ShapesManager::instance->albums.size(), 2u);
+  EXPECT_EQ(ShapesManager::instance->albums.size(), colouring::MakeAlbums(16).size());
   UIEvents::instance->LoadAlbumScene(1);
   EXPECT_EQ(ShapesManager::instance->selectedAlbum, 0);
   EXPECT_TRUE(Sent("GamePaint:SelectedAlbum:1"));
@@ -479,13 +480,13 @@ TEST_F(Book, ChoosingAnAlbumAndAPictureMovesThroughTheBookWithItsEvents) {
   EXPECT_EQ(eng->scenes().GetActiveScene().name, "PaintGame");
   EXPECT_EQ(ShapesManager::instance->albums[0].lastSelectedShape, 1);
   ASSERT_TRUE(PaintShapes::GameManager::instance);
-  EXPECT_EQ(PaintShapes::GameManager::instance->shapeOrder->text, "2/3");
+  const std::string count = std::to_string(ShapesManager::instance->albums[0].shapes.size());
+  EXPECT_EQ(PaintShapes::GameManager::instance->shapeOrder->text, "2/" + count);
   EXPECT_TRUE(Open().history.imageReference->gameObject()->activeInHierarchy());
-  UIEvents::instance->NextButtonClickEvent();
-  UIEvents::instance->NextButtonClickEvent();
-  EXPECT_EQ(PaintShapes::GameManager::instance->shapeOrder->text, "1/3") << "wraps around";
+  for (size_t i = 1; i < ShapesManager::instance->albums[0].shapes.size(); ++i) UIEvents::instance->NextButtonClickEvent();
+  EXPECT_EQ(PaintShapes::GameManager::instance->shapeOrder->text, "1/" + count) << "wraps around";
   UIEvents::instance->PreviousButtonClickEvent();
-  EXPECT_EQ(PaintShapes::GameManager::instance->shapeOrder->text, "3/3");
+  EXPECT_EQ(PaintShapes::GameManager::instance->shapeOrder->text, count + "/" + count);
 
   // Empty arguments do nothing.
   UIEvents::instance->AlbumShapeEvent(nullptr);
