@@ -194,6 +194,10 @@ struct SpeciesTable {
   // Every state name the table refers to (blocked states, death row, rows), without prefix.
   std::vector<std::string> StateNames() const;
   bool QuadrupedRule() const { return plan == BodyPlan::Quadruped; }
+  // The first frame on which a computer-driven creature playing `shortState` as its
+  // current state sounds a "Step" (time windows aside), or -1 when it sounds none: where
+  // the gait's animation should put a foot down.
+  int FirstStepFrame(const std::string& shortState) const;
 };
 
 // The ten tables, in the order of the classes: ankyMove, compMove, Allosaurus,

@@ -50,6 +50,42 @@ std::vector<std::string> SpeciesTable::StateNames() const {
   return out;
 }
 
+int SpeciesTable::FirstStepFrame(const std::string& state) const {
+  auto cur = [&](const std::vector<StateTest>& tests) {
+    for (const StateTest& t : tests)
+      if (t.which != Which::Next && t.state == state) return true;
+    return false;
+  };
+  for (const Group& g : groups)
+    for (const Row& r : g) {
+      if (!cur(r.match)) continue;
+      bool chainTaken = false;
+      for (const Clause& c : r.clauses) {
+        bool holds = c.who != Who::Player && cur(c.when) && !cur(c.unless);
+        bool apply = false;
+        switch (c.kind) {
+          case Clause::Always: apply = true; break;
+          case Clause::If: apply = chainTaken = holds; break;
+          case Clause::ElseIf:
+            apply = !chainTaken && holds;
+            chainTaken = chainTaken || apply;
+            break;
+          case Clause::Else:
+            apply = !chainTaken;
+            chainTaken = true;
+            break;
+        }
+        if (!apply) continue;
+        for (const Effect& e : c.effects) {
+          if (e.fx == Fx::End) return -1;
+          if (e.fx == Fx::Cue && e.cue == "Step" && !e.frames.empty()) return e.frames.front();
+        }
+      }
+      return -1;
+    }
+  return -1;
+}
+
 namespace {
 
 constexpr float kNever = -std::numeric_limits<float>::infinity();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "content/rigs/DinoRig.h"
+#include "content/rigs/Footfalls.h"
 #include "content/rigs/RigLayout.h"
 
 namespace content {
@@ -526,13 +527,21 @@ engine::AnimationClipPtr MakeProceduralClip(DinoSpecies species, const std::stri
   }
   clip->rootMotion.yawRate = m.yawRate;
   clip->rootMotion.turnYawRate = m.turnYawRate;
+  // A looping gait starts its cycle where the left foot lands at its cycle phase 0, so
+  // the foot comes down at clip time 1 - shift.
+  float shift = 0;
+  if (m.loop && m.legSwing > 0) {
+    auto& footfalls = engine::Engine::Get().System<FootfallFrames>();
+    int frame = footfalls.firstStepFrame ? footfalls.firstStepFrame(fullName) : -1;
+    if (frame >= 0) shift = std::fmod(1.0f - static_cast<float>(frame) / 15.0f + 1.0f, 1.0f);
+  }
   Sampler sampler(rig, m, clip->curves);
   // 16 keys per cycle; the last key closes a loop on the first pose.
   // Gaits get twice the keys: a foot's last instant before it lands is short.
   int keys = kKeysPerCycle * std::max(1, m.cycles) * (m.legSwing > 0 ? 2 : 1);
   for (int i = 0; i <= keys; ++i) {
     float u = static_cast<float>(i) / keys;
-    sampler.Key(u * clip->length, m.loop ? std::fmod(u, 1.0f) : u);
+    sampler.Key(u * clip->length, m.loop ? std::fmod(u + shift, 1.0f) : u);
   }
   if (shortName == "ActionSleep") {
     // The eyes close once the dinosaur has lain down and open as it gets up.

@@ -7,6 +7,7 @@
 #include "content/island/IslandBuilder.h"
 #include "content/island/LandscapeKit.h"
 #include "content/scenes/Managers.h"
+#include "content/rigs/Footfalls.h"
 #include "content/scenes/SceneKit.h"
 #include "content/talking_panels/PanelStyle.h"
 #include "content/walkscene/IslandDinosaur.h"
@@ -29,6 +30,7 @@
 #include "island/IslandConfig.h"
 #include "island/IslandWater.h"
 #include "island/SpeciesController.h"
+#include "island/SpeciesTable.h"
 
 using namespace engine;
 
@@ -201,6 +203,15 @@ void BuildWalkSceneIsland() {
 }
 
 void RegisterWalkSceneIsland(Engine& engine) {
+  // The island's gaits put their feet down on the frames the species tables step on.
+  engine.System<content::FootfallFrames>().firstStepFrame = [](const std::string& full) {
+    size_t bar = full.find('|');
+    if (bar == std::string::npos) return -1;
+    const std::string prefix = full.substr(0, bar);
+    for (const island::SpeciesTable& t : island::AllSpeciesTables())
+      if (t.prefix == prefix) return t.FirstStepFrame(full.substr(bar + 1));
+    return -1;
+  };
   engine.scenes().Register("WalkSceneIsland", [](Engine&) { BuildWalkSceneIsland(); });
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "content/rigs/DinoRig.h"
+#include "content/rigs/Footfalls.h"
 #include "content/walkscene/IslandDinosaur.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
@@ -113,6 +115,49 @@ TEST_F(SpeciesTables, EachClassRunsItsOwnTable) {
     EXPECT_FLOAT_EQ(ctl->ANGT, c.angT) << c.cls;
   }
   EXPECT_EQ(island::AddSpeciesController(GameObject::Create("x"), "trexMove"), nullptr);
+}
+
+TEST_F(SpeciesTables, AGaitsFirstStepIsWhereItsTableSoundsIt) {
+  struct Case {
+    const char* cls;
+    const char* state;
+    int frame;
+  };
+  const Case cases[] = {
+      {"ankyMove", "Walk", 6},       {"ankyMove", "WalkGrowl", 6}, {"ankyMove", "Run", 3},
+      {"ankyMove", "Strafe1+", 5},   {"rapMove", "Walk", 6},       {"rapMove", "Run", 4},
+      {"rapMove", "Strafe-", 6},     {"compMove", "Walk", 8},      {"carnMove", "Walk", 6},
+      {"carnMove", "Run", 6},        {"pachy2", "Strafe+", 4},     {"protoMove", "Walk-", 4},
+      // The crested one and the protoceratops run by time for the player; the frames
+      // are the computer-driven ones'.
+      {"paraMove", "Run", 6},        {"protoMove", "Run", 3},
+      // States that step on no frame, or that end the physics step first.
+      {"rapMove", "Sleep", -1},      {"rapMove", "EatC", -1},      {"rapMove", "Nothing", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(island::FindSpeciesTable(c.cls)->FirstStepFrame(c.state), c.frame) << c.cls << " " << c.state;
+}
+
+TEST_F(SpeciesTables, AGaitIsShiftedSoItsFootLandsOnTheFirstStepFrame) {
+  auto plain = content::MakeProceduralClip(content::DinoSpecies::Raptor, "Rap|Walk", "Walk");
+  eng->System<content::FootfallFrames>().firstStepFrame = [](const std::string& s) { return s == "Rap|Walk" ? 6 : -1; };
+  auto shifted = content::MakeProceduralClip(content::DinoSpecies::Raptor, "Rap|Walk", "Walk");
+  auto idle = content::MakeProceduralClip(content::DinoSpecies::Raptor, "Rap|IdleA", "IdleA");
+  ASSERT_EQ(plain->curves.size(), shifted->curves.size());
+  const float at = 6.0f / 15.0f * shifted->length;
+  int compared = 0;
+  for (size_t i = 0; i < plain->curves.size(); ++i) {
+    const BoneCurve& a = plain->curves[i];
+    const BoneCurve& b = shifted->curves[i];
+    ASSERT_EQ(a.path, b.path);
+    if (a.rotation.empty()) continue;
+    // The shifted clip at frame 6 is the plain one at its start, where the foot lands.
+    Quaternion qa = SampleRotationRaw(a, 0, Quaternion::identity());
+    Quaternion qb = SampleRotationRaw(b, at, Quaternion::identity());
+    EXPECT_GT(std::fabs(Quaternion::Dot(qa.normalized(), qb.normalized())), 0.99f) << a.path;  // keys fall between the shifted ones
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
 }
 
 }  // namespace
