@@ -17,6 +17,7 @@
 #include "engine/platform/PngCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextureImage.h"
 #include "engine/ui/Graphic.h"
 #include "talking/ScreenShotPath.h"
 #include "talking/ShareText.h"
@@ -37,25 +38,6 @@ void BottomBanner() {
 constexpr int kMaxShotSide = 8192;
 
 }  // namespace
-
-PixelImage TextureToImage(const Texture2D& texture) {
-  PixelImage img;
-  img.width = texture.width();
-  img.height = texture.height();
-  img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-  const auto& px = texture.pixels();
-  for (int y = 0; y < img.height; ++y) {
-    const Color32* src = px.data() + static_cast<size_t>(img.height - 1 - y) * img.width;
-    uint8_t* dst = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
-    for (int x = 0; x < img.width; ++x) {
-      dst[x * 4 + 0] = src[x].r;
-      dst[x * 4 + 1] = src[x].g;
-      dst[x * 4 + 2] = src[x].b;
-      dst[x * 4 + 3] = 255;  // the shot is RGB: no see-through corners in the file
-    }
-  }
-  return img;
-}
 
 ScreenShotControl::ScreenShotControl() {
   Expose("CaptureRenderTexture", &ScreenShotControl::CaptureRenderTexture);
@@ -106,7 +88,7 @@ Coroutine ScreenShotControl::CaptureRoutine() {
 
   PngCodec codec;
   std::string error;
-  auto bytes = codec.Encode(TextureToImage(*shot), &error);
+  auto bytes = codec.Encode(ToPixelImage(*shot, /*opaque=*/true), &error);
   if (!bytes) {
     Log::Error("Screenshot could not be encoded: " + error);
     tempBytes.clear();
@@ -141,7 +123,7 @@ void ScreenShotControl::ShareTexture() {
   request.subject = kShareSubject;
   request.text = ShareLinkText();
   request.chooserTitle = kShareChooserTitle;
-  if (tempTexture) request.picture = TextureToImage(*tempTexture);
+  if (tempTexture) request.picture = ToPixelImage(*tempTexture, /*opaque=*/true);
   Application::Share(request);
 }
 

@@ -58,6 +58,3 @@ class ScreenShotControl : public engine::Behaviour {
  private:
   engine::Coroutine CaptureRoutine();
 };
-
-// The picture as PNG rows (top row first), from a texture kept bottom row first.
-engine::PixelImage TextureToImage(const engine::Texture2D& texture);

@@ -9,20 +9,23 @@
 
 namespace engine {
 
-namespace {
-// The six planes of a view-projection matrix (OpenGL clip depth), normals inward.
-void FrustumPlanes(const Matrix4x4& m, Vector4 out[6]) {
+Frustum Frustum::FromViewProjection(const Matrix4x4& m) {
   auto row = [&](int r) { return Vector4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
   Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-  auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s}; };
-  out[0] = add(r3, r0, 1);
-  out[1] = add(r3, r0, -1);
-  out[2] = add(r3, r1, 1);
-  out[3] = add(r3, r1, -1);
-  out[4] = add(r3, r2, 1);
-  out[5] = add(r3, r2, -1);
+  auto add = [](Vector4 a, Vector4 b, float s) {
+    return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s};
+  };
+  return Frustum{{add(r3, r0, 1), add(r3, r0, -1), add(r3, r1, 1), add(r3, r1, -1), add(r3, r2, 1), add(r3, r2, -1)}};
 }
-}  // namespace
+
+bool Frustum::Overlaps(const Bounds& b) const {
+  for (const Vector4& p : planes) {
+    float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+    float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+    if (d + r < 0) return false;
+  }
+  return true;
+}
 
 Camera::~Camera() {
   if (system_) system_->UnregisterCamera(this);
@@ -128,17 +131,6 @@ Ray Camera::ViewportPointToRay(const Vector3& vp) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
-
-bool Camera::IsVisible(const Bounds& b) const {
-  Vector4 planes[6];
-  FrustumPlanes(projectionMatrix() * worldToCameraMatrix(), planes);
-  for (const Vector4& p : planes) {
-    float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-    float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-    if (d + r < 0) return false;
-  }
-  return true;
-}
 
 Camera* Camera::main() {
   Engine* e = Engine::Current();

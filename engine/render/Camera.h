@@ -12,6 +12,15 @@
 
 namespace engine {
 
+// The six planes of a view volume (OpenGL clip depth), normals inward: what a camera
+// sees, for culling and visibility tests.
+struct Frustum {
+  Vector4 planes[6];
+  static Frustum FromViewProjection(const Matrix4x4& viewProjection);
+  // False only when the box lies wholly outside one plane (conservative).
+  bool Overlaps(const Bounds& box) const;
+};
+
 enum class CameraClearFlags {
   Skybox,      // the sky gradient of RenderSettings
   SolidColor,  // backgroundColor
@@ -86,8 +95,9 @@ class Camera final : public Component {
   Vector3 ScreenToViewportPoint(const Vector3& screen) const;
   Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
 
+  Frustum frustum() const { return Frustum::FromViewProjection(projectionMatrix() * worldToCameraMatrix()); }
   // Whether a world box is inside this camera's view volume (conservative).
-  bool IsVisible(const Bounds& worldBounds) const;
+  bool IsVisible(const Bounds& worldBounds) const { return frustum().Overlaps(worldBounds); }
 
   // The first enabled camera on an active object tagged "MainCamera"; null when none.
   static Camera* main();

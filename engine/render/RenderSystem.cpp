@@ -128,19 +128,7 @@ void RenderSystem::OnUpdate() {
 std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
   std::vector<DrawItem> items;
   items.reserve(renderers_.size());
-  Vector4 planes[6];
-  {
-    Matrix4x4 m = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    auto row = [&](int r) { return Vector4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
-    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s}; };
-    planes[0] = add(r3, r0, 1);
-    planes[1] = add(r3, r0, -1);
-    planes[2] = add(r3, r1, 1);
-    planes[3] = add(r3, r1, -1);
-    planes[4] = add(r3, r2, 1);
-    planes[5] = add(r3, r2, -1);
-  }
+  const Frustum frustum = camera.frustum();
   Vector3 camPos = camera.transform()->position();
   Vector3 camFwd = camera.transform()->forward();
   unsigned mask = static_cast<unsigned>(camera.cullingMask);
@@ -154,16 +142,7 @@ std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
     MeshPtr mesh = mr ? mr->mesh() : nullptr;
     if (mr && (!mesh || mesh->indices.empty())) continue;
     Bounds b = r->bounds();
-    bool inside = true;
-    for (const Vector4& p : planes) {
-      float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-      float e = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-      if (d + e < 0) {
-        inside = false;
-        break;
-      }
-    }
-    if (!inside) continue;
+    if (!frustum.Overlaps(b)) continue;
     if (i < seen_.size()) seen_[i] = 1;
     // Depth along the view axis sorts better than the straight distance for big
     // flat things (ground, water) seen from above.

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-PixelImage ToPixelImage(const Texture2D& texture) {
+PixelImage ToPixelImage(const Texture2D& texture, bool opaque) {
   PixelImage img;
   img.width = texture.width();
   img.height = texture.height();
@@ -15,7 +15,7 @@ PixelImage ToPixelImage(const Texture2D& texture) {
       dst[x * 4 + 0] = src[x].r;
       dst[x * 4 + 1] = src[x].g;
       dst[x * 4 + 2] = src[x].b;
-      dst[x * 4 + 3] = src[x].a;
+      dst[x * 4 + 3] = opaque ? 255 : src[x].a;
     }
   }
   return img;

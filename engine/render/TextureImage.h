@@ -6,7 +6,9 @@
 
 namespace engine {
 
-PixelImage ToPixelImage(const Texture2D& texture);
+// `opaque` writes every alpha as 255: a picture meant as RGB (a screenshot) keeps no
+// see-through corners.
+PixelImage ToPixelImage(const Texture2D& texture, bool opaque = false);
 // Null for an image that is not valid (wrong sizes or byte count).
 TexturePtr ToTexture(const PixelImage& image);
 

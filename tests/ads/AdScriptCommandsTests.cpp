@@ -7,8 +7,8 @@
 #include "ads/AdScriptCommands.h"
 #include "ads/BrelkAdManager.h"
 #include "ads/BrelkAdUIManager.h"
-#include "ads/HouseAdDefaults.h"
 #include "ads/MobileAdsManager.h"
+#include "content/scenes/HouseAdDefaults.h"
 #include "tests/ads/AdsTestSupport.h"
 
 using namespace engine;
@@ -21,8 +21,8 @@ TEST(AdScriptCommands, CloseDismissSkipAndWatchWorkOnWhateverIsOnScreen) {
   auto* client = GameObject::Create("BrelkAdManager")->AddComponent<BrelkAdManager>();
   client->serverBaseUrl = "http://127.0.0.1:1";
   client->cacheFolder = (std::filesystem::temp_directory_path() / "ad_script_cache_unused").string();
-  client->defaultFullscreenAd = MakeDefaultFullscreenAd("Dino Puzzle", "market://details?id=com.dino.puzzle");
-  client->defaultBannerAd = MakeDefaultBannerAd("Dino Puzzle", "market://details?id=com.dino.puzzle");
+  client->defaultFullscreenAd = MakeDefaultFullscreenAd();
+  client->defaultBannerAd = MakeDefaultBannerAd();
   auto* views = GameObject::Create("BrelkAdUIManager")->AddComponent<BrelkAdUIManager>();
   eng->RunFrames(40);
 

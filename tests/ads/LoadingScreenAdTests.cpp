@@ -8,9 +8,9 @@
 #include "ads/AdScriptCommands.h"
 #include "ads/BrelkAdManager.h"
 #include "ads/BrelkAdUIManager.h"
-#include "ads/HouseAdDefaults.h"
 #include "ads/MobileAdsManager.h"
 #include "app/flow/LoadingSceneManager.h"
+#include "content/scenes/HouseAdDefaults.h"
 #include "tests/ads/AdsTestSupport.h"
 
 using namespace engine;
@@ -41,8 +41,8 @@ TEST(StartLoadingScreenAds, TheSceneIsLetInWhateverTheAdvertisementDoes) {
       auto* client = GameObject::Create("BrelkAdManager")->AddComponent<BrelkAdManager>();
       client->serverBaseUrl = "http://127.0.0.1:1";
       client->cacheFolder = folder.string();
-      client->defaultFullscreenAd = MakeDefaultFullscreenAd("Dino Puzzle", "market://details?id=com.dino.puzzle");
-      client->defaultBannerAd = MakeDefaultBannerAd("Dino Puzzle", "market://details?id=com.dino.puzzle");
+      client->defaultFullscreenAd = MakeDefaultFullscreenAd();
+      client->defaultBannerAd = MakeDefaultBannerAd();
       GameObject::Create("BrelkAdUIManager")->AddComponent<BrelkAdUIManager>();
     }
     eng->RunFrames(30);  // the networks start and fill
