@@ -122,6 +122,44 @@ TEST_F(AdServerAttackTest, ABodyOverTheLimitIsRefusedInEveryEncoding) {
   ExpectServing();
 }
 
+// Requests whose body could be read two ways are refused, so no proxy in front can be
+// made to see a different request than the server does.
+TEST_F(AdServerAttackTest, AmbiguousBodiesAreRefused) {
+  Start();
+  const std::string head = "POST /feedback HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+  const std::string body = R"({"content":"roar"})";
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a length and chunks", head + length + "Transfer-Encoding: chunked\r\n\r\n" + Chunk(body) + "0\r\n\r\n", 400},
+      {"two different lengths", head + length + "Content-Length: 2\r\n\r\n" + body, 400},
+      {"a coding the server does not know", head + "Transfer-Encoding: gzip\r\n\r\n" + body, 501},
+      {"chunked twice",
+       head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(body) + "0\r\n\r\n", 501},
+      {"a space in a header name", head + length + "Bad Header: 1\r\n\r\n" + body, 400},
+      {"a bad chunk size", head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + body + "\r\n0\r\n\r\n", 400},
+      {"a negative length", head + "Content-Length: -5\r\n\r\n" + body, 400},
+      // Framing that is plain, for comparison.
+      {"the same length twice", head + length + length + "\r\n" + body, 200},
+      {"chunked in capitals", head + "Transfer-Encoding: CHUNKED\r\n\r\n" + Chunk(body) + "0\r\n\r\n", 200},
+  };
+  int stored = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(server_->Port());
+    ASSERT_TRUE(client.Connected());
+    client.Send(c.request);
+    EXPECT_EQ(RawClient::StatusOf(client.ReadHead()), c.status);
+    if (c.status == 200) ++stored;
+  }
+  EXPECT_EQ(store_->ListFeedback().size(), static_cast<std::size_t>(stored));
+  ExpectServing();
+}
+
 // Headers are bounded in number and in bytes; an endless stream of them is cut off.
 TEST_F(AdServerAttackTest, HeadersAreLimitedInNumberAndSize) {
   Start();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <cstdarg>
@@ -99,6 +100,15 @@ constexpr char kRequestTimeout[] =
     "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: application/json\r\n"
     "Content-Length: 40\r\n\r\n{\"error\": \"the request came too slowly\"}";
 static_assert(sizeof("{\"error\": \"the request came too slowly\"}") - 1 == 40);
+
+// What a header name may hold (an HTTP token).
+constexpr char kTokenCharacters[] = "!#$%&'*+-.^_`|~0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 // Decodes %XX in place, except %00: a NUL would end the path early, so
 // "/pictures/ad-1-icon.png%00.txt" could be served as the picture.
@@ -227,19 +237,36 @@ struct AdServer::Impl {
     struct HeaderTally {
       std::size_t count = 0;
       std::size_t bytes = 0;
+      bool badName = false;
+      std::vector<std::string> lengths;
+      std::vector<std::string> codings;
     } tally;
     MHD_get_connection_values_n(
         connection, MHD_HEADER_KIND,
-        [](void* cls, MHD_ValueKind, const char*, std::size_t keySize, const char*, std::size_t valueSize) {
+        [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value, std::size_t valueSize) {
           auto* t = static_cast<HeaderTally*>(cls);
           ++t->count;
           t->bytes += keySize + valueSize + 4;
+          const std::string_view name(key, keySize);
+          if (name.empty() || name.find_first_not_of(kTokenCharacters) != std::string_view::npos) t->badName = true;
+          if (EqualsIgnoringCase(name, "Content-Length")) t->lengths.emplace_back(value, valueSize);
+          if (EqualsIgnoringCase(name, "Transfer-Encoding")) t->codings.emplace_back(value, valueSize);
           return MHD_YES;
         },
         &tally);
     if (tally.count > settings.maxHeaderCount || tally.bytes > settings.maxHeaderBytes)
       return ErrorAnswer(431, "request headers too large: at most " + std::to_string(settings.maxHeaderCount) +
                                   " headers of " + std::to_string(settings.maxHeaderBytes) + " bytes in all");
+    // Where a request's body ends must be beyond doubt: a proxy in front that reads it
+    // otherwise would let one request hide another.
+    if (tally.badName) return ErrorAnswer(400, "malformed header name");
+    if (!tally.codings.empty() && !tally.lengths.empty())
+      return ErrorAnswer(400, "Content-Length and Transfer-Encoding together");
+    if (tally.lengths.size() > 1 &&
+        std::any_of(tally.lengths.begin(), tally.lengths.end(), [&](const auto& l) { return l != tally.lengths[0]; }))
+      return ErrorAnswer(400, "Content-Length given twice with different values");
+    if (tally.codings.size() > 1 || (tally.codings.size() == 1 && !EqualsIgnoringCase(tally.codings[0], "chunked")))
+      return ErrorAnswer(501, "the only transfer coding taken is chunked");
 
     static const std::regex kAd(R"(/api/ad/(fullscreen|banner))");
     static const std::regex kPicture(R"(/pictures/([A-Za-z0-9_-]{1,64}\.png))");
