@@ -10,13 +10,16 @@
 #include "content/talking_panels/PanelSounds.h"
 #include "content/talking_panels/PanelStyle.h"
 #include "content/weather/WeatherSky.h"
+#include "creature/manager.h"
 #include "creature/shared.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -35,6 +38,7 @@
 #include "island/hud/BloodProgressControl.h"
 #include "island/hud/CameraFollow.h"
 #include "island/hud/EnergyBarFollow.h"
+#include "island/hud/FootStepTrigger.h"
 #include "island/hud/GetFollowBlood.h"
 #include "island/hud/HomeControl.h"
 #include "island/hud/MiniMapView.h"
@@ -443,6 +447,113 @@ void AddPlayerSensor(shared* player) {
   s->SetIsTrigger(true);
 }
 
+// Carries a foot's footprint trigger along with the foot, pointing straight down so the
+// footprint lies on the ground it finds (see FootStepTrigger). A free object rather than
+// a child of the bone: the bones turn as the leg swings, the probe must not.
+class FollowFoot : public Behaviour {
+ public:
+  Ref<Transform> foot;
+  Ref<Transform> body;
+  void LateUpdate() override {
+    if (!foot) {
+      engine::Destroy(gameObject());
+      return;
+    }
+    Vector3 ahead = body ? body->forward() : Vector3::forward();
+    ahead.y = 0;
+    if (ahead.sqrMagnitude() < 1e-6f) ahead = Vector3::forward();
+    transform()->SetPositionAndRotation(foot->position(), Quaternion::LookRotation(Vector3::down(), ahead));
+  }
+};
+
+// A three-toed print: a round pad and three toes ahead of it, soft-edged, drawn once.
+TexturePtr FootprintPicture() {
+  constexpr int kSize = 64;
+  auto tex = std::make_shared<Texture2D>(kSize, kSize, Color32{0, 0, 0, 0});
+  std::vector<Color32> px(kSize * kSize, Color32{70, 52, 32, 0});
+  struct Blob {
+    float x, y, rx, ry, angle;
+  };
+  const Blob blobs[] = {{32, 22, 11, 13, 0}, {19, 44, 4.5f, 10, -0.45f}, {32, 50, 4.5f, 11, 0}, {45, 44, 4.5f, 10, 0.45f}};
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float inside = 0;
+      for (const Blob& b : blobs) {
+        const float dx = static_cast<float>(x) + 0.5f - b.x, dy = static_cast<float>(y) + 0.5f - b.y;
+        const float c = std::cos(b.angle), sn = std::sin(b.angle);
+        const float u = (dx * c - dy * sn) / b.rx, v = (dx * sn + dy * c) / b.ry;
+        inside = std::max(inside, std::clamp((1.0f - std::sqrt(u * u + v * v)) * 4, 0.0f, 1.0f));
+      }
+      px[static_cast<size_t>(y * kSize + x)].a = static_cast<uint8_t>(inside * 150);
+    }
+  tex->SetPixels(std::move(px));
+  tex->Apply();
+  return tex;
+}
+
+Prefab FootprintMark(TexturePtr picture) {
+  return {"Footprint", [picture](GameObject& go) {
+            GameObject* quad = GameObject::Create("Print", go.transform());
+            quad->transform()->SetLocalPosition({0, 0, -0.02f});  // a hair above the ground
+            quad->AddComponent<MeshFilter>(Mesh::CreateQuad(0.36f, 0.36f));
+            auto material = Material::Create("Footprint", Color::white());
+            material->SetTexture("_MainTex", picture);
+            material->renderMode = RenderMode::Transparent;
+            quad->AddComponent<MeshRenderer>(material)->receiveShadows = false;
+          }};
+}
+
+bool IsFootBone(const std::string& name) {
+  auto endsWith = [&](const char* tail) {
+    const std::string t(tail);
+    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+  };
+  return endsWith(" foot") || endsWith(" foot1") || endsWith("ToeMid01") || endsWith(" hand");
+}
+
+void AddFootprints(shared* player) {
+  if (!player) return;
+  std::vector<Transform*> feet;
+  std::function<void(Transform*)> walk = [&](Transform* t) {
+    if (IsFootBone(t->gameObject()->name())) feet.push_back(t);
+    for (int i = 0; i < t->childCount(); ++i) walk(t->GetChild(i));
+  };
+  walk(player->transform());
+  const float scale = player->transform()->localScale().y;
+  const TexturePtr print = FootprintPicture();
+  for (Transform* foot : feet) {
+    GameObject* go = GameObject::Create("FootStep");
+    go->SetLayer(2);  // "Ignore Raycast": the creatures' own probes never hit it
+    auto* follow = go->AddComponent<FollowFoot>();
+    follow->foot = foot;
+    follow->body = player->transform();
+    auto* body = go->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+    auto* sphere = go->AddComponent<SphereCollider>();
+    sphere->SetRadius(0.08f * std::max(scale, 0.3f));
+    sphere->SetIsTrigger(true);
+    auto* trigger = go->AddComponent<FootStepTrigger>();
+    trigger->stepMark = FootprintMark(print);
+    trigger->timeToDestroy = 8;
+  }
+}
+
+// Computer-driven dinosaurs that arrive later (the spawner's) get their bars too.
+class BarsForNewcomers : public Behaviour {
+ public:
+  Ref<manager> creatures;
+  void Update() override {
+    if (!creatures || (next_ += Time::deltaTime()) < 0.5f) return;
+    next_ = 0;
+    for (const Ref<GameObject>& go : creatures->creaturesList)
+      if (go) AddFollowBlood(go->GetComponent<shared>());
+  }
+
+ private:
+  float next_ = 0;
+};
+
 Prefab BarTemplate() {
   return {"BloodProgress", [](GameObject& go) {
             go.AddComponent<RectTransform>();
@@ -503,6 +614,10 @@ UIWalkScene* BuildWalkHud(const WalkHudInputs& in) {
   if (in.home) BuildHome(in.home, in.terrain);
   BuildMapPoints(in.mapPoints, in.terrain, mapLayer);
   AddPlayerSensor(in.player);
+  AddFootprints(in.player);
+  if (in.mainCamera)
+    if (auto* m = in.mainCamera->GetComponent<manager>())
+      hudGo->AddComponent<BarsForNewcomers>()->creatures = m;
   return hud;
 }
 

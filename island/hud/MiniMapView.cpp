@@ -11,8 +11,13 @@ using namespace engine;
 
 void MiniMapView::Awake() { SetMapScale(scale_); }
 
+bool MiniMapView::shown() const { return shown_ && (!frame || frame->activeSelf()); }
+
 void MiniMapView::LateUpdate() {
-  if (!mapCamera || !window) return;
+  if (!mapCamera) return;
+  // The map is drawn only while its frame is up.
+  if (mapCamera->enabled() != shown()) mapCamera->SetEnabled(shown());
+  if (!window) return;
   const auto& screen = Engine::Get().screen();
   if (screen.width <= 0 || screen.height <= 0) return;
   const Rect r = window->ScreenRect();

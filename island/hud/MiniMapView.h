@@ -24,7 +24,8 @@ class MiniMapView : public engine::Behaviour {
   void Awake() override;
   void LateUpdate() override;
   void SetShown(bool shown);
-  bool shown() const { return shown_; }
+  // Also false while something else (the weather panel) has put the frame away.
+  bool shown() const;
   // 0 (close) .. 1 (the whole island).
   void SetMapScale(float value);
   float mapScale() const { return scale_; }
