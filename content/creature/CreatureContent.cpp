@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "content/creature/TestWalker.h"
+#include "content/creature/WildController.h"
 #include "content/island/IslandBuilder.h"
 #include "content/island/LandscapeKit.h"
+#include "island/IslandWater.h"
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
 #include "creature/RandomDino.h"
@@ -13,6 +14,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -47,7 +50,7 @@ std::vector<TexturePtr> EyeTextures() {
 }
 
 struct LegNames {
-  TestLegKind kind;
+  WildLegKind kind;
   std::vector<std::string> fr, fl, br, bl;
 };
 
@@ -56,7 +59,7 @@ LegNames LegsOf(DinoSpecies s) {
     case DinoSpecies::Ankylosaurus:
     case DinoSpecies::Parasaurolophus:
     case DinoSpecies::Protoceratops:
-      return {TestLegKind::Quadruped,
+      return {WildLegKind::Quadruped,
               {"right arm0", "right arm1", "right hand"},
               {"left arm0", "left arm1", "left hand"},
               {"right hips", "right leg", "right foot"},
@@ -64,19 +67,19 @@ LegNames LegsOf(DinoSpecies s) {
     case DinoSpecies::Compsognathus:
     case DinoSpecies::Raptor:
     case DinoSpecies::Microraptor:
-      return {TestLegKind::SmallBiped,
+      return {WildLegKind::SmallBiped,
               {},
               {},
               {"right leg0", "right leg1", "right foot0", "right foot1"},
               {"left leg0", "left leg1", "left foot0", "left foot1"}};
     case DinoSpecies::Allosaurus:
-      return {TestLegKind::LargeBiped,
+      return {WildLegKind::LargeBiped,
               {},
               {},
               {"D:bjRightThigh", "D:bjRightCalf", "D:bjRightFoot", "D:bjRightToeMid01"},
               {"D:bjLeftThigh", "D:bjLeftCalf", "D:bjLeftFoot", "D:bjLeftToeMid01"}};
     default:
-      return {TestLegKind::LargeBiped,
+      return {WildLegKind::LargeBiped,
               {},
               {},
               {"right hips", "right leg", "right foot0", "right foot1"},
@@ -85,7 +88,7 @@ LegNames LegsOf(DinoSpecies s) {
 }
 
 // The animator indices of each species' idles, eating, drinking and sleeping.
-void SetIndices(TestWalker& w, DinoSpecies s) {
+void SetIndices(WildController& w, DinoSpecies s) {
   switch (s) {
     case DinoSpecies::Ankylosaurus:
       w.idle1 = 1, w.idle2 = 2, w.idle3 = 3, w.idle4 = 0, w.eat = 4, w.drink = 5, w.sleep = 6;
@@ -143,9 +146,9 @@ Prefab BloodSplash() {
           }};
 }
 
-Prefab TestCreature(DinoSpecies species, const std::string& name) {
+Prefab WildDinosaur(DinoSpecies species, const std::string& name, Decorate decorate) {
   std::string objectName = name.empty() ? content::Info(species).displayName : name;
-  return {objectName, [species, objectName](GameObject& root) {
+  return {objectName, [species, objectName, decorate](GameObject& root) {
             content::DinoBuildSettings settings;
             settings.name = objectName + "Rig";
             GameObject* rig = content::BuildDinosaur(species, settings);
@@ -185,7 +188,7 @@ Prefab TestCreature(DinoSpecies species, const std::string& name) {
             root.AddComponent<AudioSource>();
             root.AddComponent<AudioSource>();
 
-            auto* walker = root.AddComponent<TestWalker>();
+            auto* walker = root.AddComponent<WildController>();
             LegNames legs = LegsOf(species);
             walker->legs = legs.kind;
             SetIndices(*walker, species);
@@ -199,36 +202,122 @@ Prefab TestCreature(DinoSpecies species, const std::string& name) {
             find(legs.fl, walker->FL);
             find(legs.br, walker->BR);
             find(legs.bl, walker->BL);
+            if (decorate) decorate(root);
           }};
 }
 
-const std::vector<DinoSpecies>& TestIslandSpecies() {
+const std::vector<DinoSpecies>& IslandSpecies() {
   static const std::vector<DinoSpecies> species = {
       DinoSpecies::Ankylosaurus, DinoSpecies::Parasaurolophus, DinoSpecies::Protoceratops,
       DinoSpecies::Pachycephalosaurus, DinoSpecies::Raptor, DinoSpecies::Carnotaurus, DinoSpecies::Compsognathus};
   return species;
 }
 
+RandomDino* PopulateIsland(manager& creatures, Terrain& terrain, const Vector3& centre, Transform* player,
+                           float waterLevel, const Decorate& decorate, float clearance) {
+  const Vector3 origin = terrain.GetPosition();
+  auto groundAt = [&](Vector3 p) {
+    p.y = terrain.SampleHeight(p) + origin.y;
+    return p;
+  };
+  // Dry, gentle ground: a herd stands on it, not in the sea or on a cliff.
+  auto dry = [&](const Vector3& p) {
+    float u, v;
+    if (!terrain.WorldToNormalized(p, u, v)) return false;
+    return p.y > origin.y + waterLevel + 1 && terrain.terrainData->GetSteepness(u, v) < 25;
+  };
+  int serial = 0;
+  for (DinoSpecies s : IslandSpecies()) {
+    bool herbivore = content::Info(s).diet == std::string("Herbivorous");
+    int members = herbivore ? 4 : 2;
+    // A herd's place: tries round the centre until one is dry.
+    Vector3 home = centre;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      float angle = Random::Range(0.0f, 360.0f);
+      float r = Random::Range(clearance + 10, 130.0f);
+      Vector3 p = groundAt(centre + Quaternion::Euler(0, angle, 0) * Vector3{0, 0, r});
+      if (dry(p)) {
+        home = p;
+        break;
+      }
+    }
+    for (int i = 0; i < members; ++i) {
+      Vector3 p = groundAt(home + Vector3{Random::Range(-8.0f, 8.0f), 0, Random::Range(-8.0f, 8.0f)});
+      if (!dry(p)) p = home;
+      std::string name = std::string(content::Info(s).displayName) + std::to_string(++serial);
+      GameObject* go =
+          Instantiate(WildDinosaur(s, name, decorate), p, Quaternion::Euler(0, Random::Range(0.0f, 360.0f), 0));
+      if (shared* rec = go->GetComponent<shared>()) {
+        rec->BodySkin = static_cast<shared::skinselect>(Random::Range(0, 3));
+        rec->EyesSkin = static_cast<shared::eyesselect>(Random::Range(0, 16));
+        // Scaled as the spawner scales them, so the first herds match the later ones.
+        float size = 0.5f + Random::Range(-0.1f, 0.1f);
+        go->transform()->SetLocalScale({size, size, size});
+      }
+      creatures.Add(go);
+    }
+  }
+  auto* spawner = GameObject::Create("RandomDino")->AddComponent<RandomDino>();
+  for (DinoSpecies s : IslandSpecies()) spawner->Dinos.push_back(WildDinosaur(s, {}, decorate));
+  spawner->PlayerTrans = player;
+  // The spawner counts only what it made: it tops the island up with a few more.
+  spawner->CurrentNumber = 0;
+  return spawner;
+}
+
 namespace {
 
-// An overview camera that circles the island slowly, so a watcher sees the whole herd
-// life; the arrow keys turn it, the mouse wheel zooms.
+// The creature island's camera: it follows one wild dinosaur after another (Tab picks
+// the next at once), circling slowly; the arrow keys turn it, the mouse wheel zooms,
+// and Space flies up to an overview of the whole island.
 class IslandWatchCamera : public Behaviour {
  public:
-  Vector3 centre;
-  float distance = 120;
-  float height = 70;
+  Vector3 overviewCentre;
+  float distance = 14;
   float yaw = 30;
-  float speed = 3;  // degrees per second
+  float speed = 6;  // degrees per second
+  float switchSeconds = 20;
+  bool overview = false;
+
   void LateUpdate() override {
-    yaw += speed * Time::deltaTime();
-    if (Input::GetKey(KeyCode::LeftArrow)) yaw -= 60 * Time::deltaTime();
-    if (Input::GetKey(KeyCode::RightArrow)) yaw += 60 * Time::deltaTime();
-    distance = std::clamp(distance - Input::mouseScrollDelta().y * 8, 20.0f, 300.0f);
-    Vector3 off = Quaternion::Euler(0, yaw, 0) * Vector3{0, 0, -distance};
-    transform()->SetPosition(centre + off + Vector3{0, height * distance / 120, 0});
+    float dt = Time::deltaTime();
+    yaw += speed * dt;
+    if (Input::GetKey(KeyCode::LeftArrow)) yaw -= 60 * dt;
+    if (Input::GetKey(KeyCode::RightArrow)) yaw += 60 * dt;
+    if (Input::GetKeyDown(KeyCode::Space)) overview = !overview;
+    distance = std::clamp(distance - Input::mouseScrollDelta().y * 2, 5.0f, 80.0f);
+    held_ += dt;
+    if (Input::GetKeyDown(KeyCode::Tab) || held_ > switchSeconds || !target_) Next();
+    Vector3 centre = overviewCentre;
+    float d = 170, h = 110;
+    if (!overview && target_) {
+      centre = target_->transform()->position() + Vector3{0, 1, 0};
+      d = distance;
+      h = distance * 0.45f;
+    }
+    Vector3 want = centre + Quaternion::Euler(0, yaw, 0) * Vector3{0, 0, -d} + Vector3{0, h, 0};
+    Vector3 p = transform()->position();
+    transform()->SetPosition(Vector3::Lerp(p, want, std::clamp(3 * dt, 0.0f, 1.0f)));
     transform()->LookAt(centre);
   }
+
+ private:
+  void Next() {
+    held_ = 0;
+    manager* m = GetComponent<manager>();
+    if (!m || m->creaturesList.empty()) return;
+    for (size_t tries = 0; tries < m->creaturesList.size(); ++tries) {
+      index_ = (index_ + 1) % m->creaturesList.size();
+      GameObject* go = m->creaturesList[index_].get();
+      if (go && go->activeInHierarchy()) {
+        target_ = go;
+        return;
+      }
+    }
+  }
+  Ref<GameObject> target_;
+  size_t index_ = 0;
+  float held_ = 0;
 };
 
 void BuildTestIsland() {
@@ -237,14 +326,14 @@ void BuildTestIsland() {
   island::EnsureLayer(engine, "Land");
   island::EnsureLayer(engine, "Tree");
   island::IslandSettings settings;
-  settings.treeCount = 90;
   island::IslandObjects isle = island::BuildIsland(settings);
+  if (isle.water) isle.water->AddComponent<island::IslandWater>();
   Vector3 middle = isle.playerStart->transform()->position();
 
-  Camera* cam = scenekit::MakeMainCamera(middle + Vector3{0, 60, -110}, middle);
-  cam->farClipPlane = 2000;
+  Camera* cam = scenekit::MakeMainCamera(middle + Vector3{0, 30, -40}, middle);
+  cam->farClipPlane = 1200;
   auto* watch = cam->gameObject()->AddComponent<IslandWatchCamera>();
-  watch->centre = middle;
+  watch->overviewCentre = middle;
   auto* m = cam->gameObject()->AddComponent<manager>();
   m->terrain = isle.terrain;
   m->UseRaycast = false;
@@ -253,27 +342,7 @@ void BuildTestIsland() {
   m->walkableLayer = LayerMask::GetMask({"Land"});
   m->treeLayer = LayerMask::GetMask({"Tree"});
   scenekit::MakeSun();
-
-  // A few of each kind around the middle, herds together.
-  int n = 0;
-  for (DinoSpecies s : TestIslandSpecies()) {
-    int count = content::Info(s).diet == std::string("Herbivorous") ? 3 : 2;
-    for (int i = 0; i < count; ++i, ++n) {
-      float angle = static_cast<float>(n) * 37.0f;
-      float r = 20 + static_cast<float>(n % 5) * 9;
-      Vector3 p = middle + Quaternion::Euler(0, angle, 0) * Vector3{0, 0, r};
-      p.y = isle.terrain->SampleHeight(p) + isle.terrain->GetPosition().y;
-      std::string name = std::string(content::Info(s).displayName) + std::to_string(i + 1);
-      GameObject* go = Instantiate(TestCreature(s, name), p, Quaternion::Euler(0, angle * 3, 0));
-      m->Add(go);
-    }
-  }
-
-  auto* spawner = GameObject::Create("RandomDino")->AddComponent<RandomDino>();
-  for (DinoSpecies s : TestIslandSpecies()) spawner->Dinos.push_back(TestCreature(s));
-  spawner->PlayerTrans = isle.playerStart->transform();
-  spawner->CurrentNumber = 0;
-  spawner->LowerNumber = 6;
+  PopulateIsland(*m, *isle.terrain, middle, isle.playerStart->transform(), isle.map.waterLevel);
 }
 
 }  // namespace

@@ -1,26 +1,47 @@
 #pragma once
-// The creature record's content: the blood splash, a computer-driven dinosaur made
-// from a species rig with its body, collider, record and a stand-in controller, and the
-// creature test island ("CreatureTestIsland"): the generated island with a few
-// dinosaurs of different species and the spawner, to watch the record at work before
-// (and beside) the island's own scene.
+// The creature record's content: the blood splash, the wild (computer-driven)
+// dinosaurs made from a species rig with their body, collider, record and controller,
+// the island's population (starting herds and the spawner), and the creature island
+// ("CreatureTestIsland"): the generated island with only its wild dinosaurs and an
+// overview camera, to watch the population live without a player.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "content/rigs/DinoRig.h"
 #include "engine/core/Engine.h"
+
+class RandomDino;
+class manager;
+
+namespace engine {
+class GameObject;
+class Terrain;
+class Transform;
+}  // namespace engine
 
 namespace creature_content {
 
 // A short red burst, handed out by "EffectPool" at hit points.
 engine::Prefab BloodSplash();
 
-// A computer-driven dinosaur on the creature test island. The root is tagged
-// "Creature"; it carries an Animator, a Rigidbody, a capsule collider, the record
-// (skins, eyes, blood), two audio sources and the stand-in controller.
-engine::Prefab TestCreature(content::DinoSpecies species, const std::string& name = {});
+// A wild dinosaur. The root is tagged "Creature"; it carries an Animator (root motion
+// carries it), a Rigidbody, a capsule collider, the record (skins, eyes, blood), two
+// audio sources and the WildController. `decorate` runs on each new one (the walk
+// scene gives it its floating health bar).
+using Decorate = std::function<void(engine::GameObject&)>;
+engine::Prefab WildDinosaur(content::DinoSpecies species, const std::string& name = {}, Decorate decorate = {});
 
-// The species the test island shows, herbivores first.
-const std::vector<content::DinoSpecies>& TestIslandSpecies();
+// The species that live wild on the island, plant eaters first.
+const std::vector<content::DinoSpecies>& IslandSpecies();
+
+// Puts the island's life in the scene being built: a few herds and hunters of every
+// wild species around `centre` (on land, at least `clearance` from it), each in
+// `creatures`' list, and the spawner that keeps the population topped up around
+// `player`. Returns the spawner.
+RandomDino* PopulateIsland(manager& creatures, engine::Terrain& terrain, const engine::Vector3& centre,
+                                 engine::Transform* player, float waterLevel, const Decorate& decorate = {},
+                                 float clearance = 15);
 
 void RegisterCreatureTestIsland(engine::Engine& engine);
 

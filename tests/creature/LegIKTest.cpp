@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/creature/CreatureContent.h"
-#include "content/creature/TestWalker.h"
+#include "content/creature/WildController.h"
 #include "tests/creature/CreatureFixture.h"
 
 namespace creaturetest {
@@ -15,7 +15,7 @@ using content::DinoSpecies;
 struct Rigged {
   CreatureFixture f;
   shared* s = nullptr;
-  TestWalker* w = nullptr;
+  WildController* w = nullptr;
   explicit Rigged(DinoSpecies species, float slopeDegrees = 0) {
     // Ground at height 2: a contact at height 0 means "none" to the solvers.
     f.terrain->transform()->SetPosition({-50, 2, -50});
@@ -32,9 +32,9 @@ struct Rigged {
           data.SetNormalizedHeight(x, z, (50 + (x / float(res - 1) - 0.5f) * 100 * rise) / 100);
     }
     float ground = f.terrain->SampleHeight({0, 0, 0}) + 2;
-    GameObject* go = Instantiate(creature_content::TestCreature(species, "Rigged"), {0, ground, 0});
+    GameObject* go = Instantiate(creature_content::WildDinosaur(species, "Rigged"), {0, ground, 0});
     s = go->GetComponent<shared>();
-    w = go->GetComponent<TestWalker>();
+    w = go->GetComponent<WildController>();
     s->AI = false;  // nobody steers it: it stands
     w->maxCrouch = 0;  // and does not breathe down into its legs
     f.mgr->Add(go);
@@ -94,7 +94,7 @@ TEST(LegIK, APinnedCreatureRelaxesAtEachSolversRate) {
     for (float* b : r.Bends()) *b = -20;
     s->FR2 = s->FL2 = s->BR2 = s->BL2 = 10;
     s->IsConstrained = true;
-    TestWalker& w = *r.w;
+    WildController& w = *r.w;
     auto at = [](const std::vector<Transform*>& v, size_t i) { return i < v.size() ? v[i] : nullptr; };
     if (c.species == kQuad && c.convex)
       s->ConvexQuadIK(at(w.FR, 0), at(w.FR, 1), at(w.FR, 2), at(w.FL, 0), at(w.FL, 1), at(w.FL, 2), at(w.BR, 0),

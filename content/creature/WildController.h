@@ -1,9 +1,10 @@
 #pragma once
-// A plain stand-in for a species controller, for the creature test island: it holds a
-// computer-driven dinosaur on the ground the record finds, bends its neck toward the
-// record's look target, runs the leg IK and the ground probe after animation and hands
-// the creature to the AI, in the order the record expects. The island's own species
-// controllers do this with each species' tables; this one reads a few states by name.
+// The controller of the island's wild dinosaurs (the computer-driven population): it
+// holds the body on the ground or the water the record finds while the animations carry
+// it (root motion), marks attacks, rests and deaths from the animator's state names,
+// bends the neck toward the record's look target, runs the leg IK and the ground probe
+// after animation and hands the creature to the AI, in the order the record expects.
+// The player's dinosaur has its own species controller; this one takes no input.
 #include <string>
 #include <vector>
 
@@ -17,11 +18,11 @@ class Rigidbody;
 class Transform;
 }  // namespace engine
 
-enum class TestLegKind { Quadruped, SmallBiped, LargeBiped };
+enum class WildLegKind { Quadruped, SmallBiped, LargeBiped };
 
-class TestWalker : public engine::Behaviour {
+class WildController : public engine::Behaviour {
  public:
-  TestLegKind legs = TestLegKind::Quadruped;
+  WildLegKind legs = WildLegKind::Quadruped;
   // Animator indices of the species (0 where there is none).
   int idle1 = 1, idle2 = 2, idle3 = 0, idle4 = 0, eat = 3, drink = 3, sleep = 4;
   float maxYaw = 25, maxPitch = 10, maxCrouch = 2, angT = 0.05f;

@@ -1,4 +1,4 @@
-#include "content/creature/TestWalker.h"
+#include "content/creature/WildController.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ bool Has(const std::string& s, const char* part) { return s.find(part) != std::s
 Transform* At(const std::vector<Transform*>& v, size_t i) { return i < v.size() ? v[i] : nullptr; }
 }  // namespace
 
-void TestWalker::Start() {
+void WildController::Start() {
   record_ = GetComponent<shared>();
   body_ = GetComponent<Rigidbody>();
   anm_ = GetComponent<Animator>();
@@ -24,7 +24,7 @@ void TestWalker::Start() {
     if (Transform* t = transform()->FindDeep(n)) neck_.push_back(t);
 }
 
-void TestWalker::FixedUpdate() {
+void WildController::FixedUpdate() {
   shared* s = record_.get();
   Rigidbody* body = body_.get();
   if (!s || !s->IsReady() || !body || !anm_) return;
@@ -81,7 +81,7 @@ void TestWalker::FixedUpdate() {
   }
 }
 
-void TestWalker::LateUpdate() {
+void WildController::LateUpdate() {
   shared* s = record_.get();
   if (!s || !s->IsReady() || !s->IsActive || !s->IsVisible) return;
   s->crouch_max = maxCrouch;
@@ -106,18 +106,18 @@ void TestWalker::LateUpdate() {
     for (Transform* b : neck_) b->SetRotation(b->rotation() * Quaternion::Euler(-spineY_ / n, spineX_ / n, 0));
   }
   switch (legs) {
-    case TestLegKind::Quadruped:
+    case WildLegKind::Quadruped:
       s->QuadIK(At(FR, 0), At(FR, 1), At(FR, 2), At(FL, 0), At(FL, 1), At(FL, 2), At(BR, 0), At(BR, 1), At(BR, 2),
                 At(BL, 0), At(BL, 1), At(BL, 2));
       break;
-    case TestLegKind::SmallBiped:
+    case WildLegKind::SmallBiped:
       s->SmallBipedIK(At(BR, 0), At(BR, 1), At(BR, 2), At(BR, 3), At(BL, 0), At(BL, 1), At(BL, 2), At(BL, 3));
       break;
-    case TestLegKind::LargeBiped:
+    case WildLegKind::LargeBiped:
       s->LargeBipedIK(At(BR, 0), At(BR, 1), At(BR, 2), At(BR, 3), At(BL, 0), At(BL, 1), At(BL, 2), At(BL, 3));
       break;
   }
-  s->GetGroundAlt(legs == TestLegKind::Quadruped, crouch_);
+  s->GetGroundAlt(legs == WildLegKind::Quadruped, crouch_);
   if (s->AI && s->Health != 0) {
     s->AICore(idle1, idle2, idle3, idle4, eat, drink, sleep);
   } else if (s->Health == 0) {
