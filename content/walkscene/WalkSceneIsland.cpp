@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "content/creature/CreatureContent.h"
 #include "content/island/IslandBuilder.h"
 #include "content/island/LandscapeKit.h"
 #include "content/scenes/Managers.h"
@@ -181,6 +182,11 @@ void BuildWalkSceneIsland() {
   // A protoceratops that carries itself by its own animation, grazing near the start.
   if (BuildIslandDinosaur({"proto", false, start + Vector3{7, 0, 9}, 210, 1}))
     if (GameObject* p = GameObject::Find("Protoceratops")) m->Add(p);
+  // The island's wild life: herds and hunters of every species, and the spawner that
+  // keeps the population topped up around the player.
+  if (isl.terrain)
+    creature_content::PopulateIsland(*m, *isl.terrain, start, player ? player->transform() : nullptr,
+                                     isl.map.waterLevel);
 
   Canvas* canvas = ui::MakeCanvas("Canvas");
   // The walk scene's HUD (bars, coins, map, game over) joins this root; the controls
