@@ -1,5 +1,10 @@
 #include "creature/CreatureScriptCommands.h"
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
 #include <cmath>
 #include <sstream>
 
@@ -8,7 +13,15 @@
 #include "creature/shared.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/script/ScriptRegistry.h"
+#include "engine/terrain/Terrain.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 
 using namespace engine;
 
@@ -134,6 +147,100 @@ ScriptResult ExpectCreatures(Engine&, const ScriptWords& a) {
   return ScriptResult::Check(held, Show(living) + " living creatures");
 }
 
+// The process's resident memory in KiB (0 where the system does not say).
+long ResidentKiB() {
+#if defined(__linux__)
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (statm >> pages >> resident) return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
+  return 0;
+}
+
+// Lives the island for a while and checks it stays sound: nobody under the ground,
+// nobody standing in one place awake for minutes, the population alive and the memory
+// flat. Writes what it saw to the log.
+ScriptResult SoakCreatures(Engine& engine, const ScriptWords& a) {
+  double seconds;
+  if (!ParseScriptNumber(a[0], seconds) || seconds <= 0)
+    return ScriptResult::BadArgs("expected a number of seconds, not \"" + a[0] + "\"");
+  Camera* cam = Camera::main();
+  ::manager* m = cam ? cam->GetComponent<::manager>() : nullptr;
+  if (!m) return ScriptResult::GameError("no creature manager on the main camera");
+  struct Track {
+    Vector3 anchor;
+    double since = 0;
+    double longestStill = 0;
+  };
+  std::map<const shared*, Track> tracks;
+  const double stuckLimit = 180;  // seconds awake in one spot
+  const float stuckRadius = 1.0f;
+  long startRss = ResidentKiB(), peakRss = startRss, rssAfterWarmUp = -1;
+  int below = 0, stuck = 0, deaths = 0, maxLiving = 0, minLiving = 1 << 30;
+  std::map<std::string, int> behaviours;
+  std::string worst;
+  double start = engine.time().time;
+  double nextSample = start;
+  std::set<const shared*> dead;
+  while (engine.time().time - start < seconds) {
+    engine.Step();
+    double now = engine.time().time;
+    if (now < nextSample) continue;
+    nextSample = now + 1;
+    int living = 0;
+    for (const auto& r : m->creaturesList) {
+      shared* s = RecordOf(r.get());
+      if (!s) continue;
+      if (s->Health <= 0) {
+        if (dead.insert(s).second) ++deaths;
+        continue;
+      }
+      dead.erase(s);
+      ++living;
+      ++behaviours[s->behavior];
+      Vector3 p = s->transform()->position();
+      if (Terrain* t = m->terrain.get()) {
+        float ground = t->SampleHeight(p) + t->GetPosition().y;
+        float u, v;
+        if (t->WorldToNormalized(p, u, v) && p.y < ground - 1.0f) {
+          ++below;
+          worst = s->gameObject()->name() + " under the ground at " + ToString(p);
+        }
+      }
+      Track& tr = tracks[s];
+      bool resting = s->behavior == "Sleep" || s->behavior == "Eat" || s->behavior == "Drink" || s->IsPlayer;
+      if (tr.since == 0 || (p - tr.anchor).magnitude() > stuckRadius || resting) {
+        tr.anchor = p;
+        tr.since = now;
+      } else if (now - tr.since > tr.longestStill) {
+        tr.longestStill = now - tr.since;
+        if (tr.longestStill > stuckLimit && tr.longestStill - 1 <= stuckLimit) {
+          ++stuck;
+          worst = s->gameObject()->name() + " stuck at " + ToString(p) + " as \"" + s->behavior + "\"";
+        }
+      }
+    }
+    maxLiving = std::max(maxLiving, living);
+    minLiving = std::min(minLiving, living);
+    long rss = ResidentKiB();
+    peakRss = std::max(peakRss, rss);
+    if (rssAfterWarmUp < 0 && now - start > 120) rssAfterWarmUp = rss;
+  }
+  long endRss = ResidentKiB();
+  std::ostringstream out;
+  out << "Creature soak: " << seconds << " s, living " << minLiving << ".." << maxLiving << ", deaths " << deaths
+      << ", under the ground " << below << ", stuck " << stuck << ", memory " << startRss << " -> " << rssAfterWarmUp
+      << " (after 2 min) -> " << endRss << " KiB (peak " << peakRss << "); behaviours seen:";
+  for (const auto& [name, count] : behaviours) out << " " << (name.empty() ? "-" : name) << "=" << count;
+  Log::Info(out.str());
+  if (below > 0 || stuck > 0) return ScriptResult::Expectation(worst);
+  // Memory may settle in the first minutes (pools, caches); after that it must stay put.
+  if (rssAfterWarmUp > 0 && endRss > rssAfterWarmUp + rssAfterWarmUp / 10 + 20000)
+    return ScriptResult::Expectation("memory grew from " + std::to_string(rssAfterWarmUp) + " to " +
+                                     std::to_string(endRss) + " KiB");
+  return ScriptResult::Ok();
+}
+
 }  // namespace
 
 void RegisterCreatureScriptCommands(ScriptRegistry& registry) {
@@ -146,4 +253,8 @@ void RegisterCreatureScriptCommands(ScriptRegistry& registry) {
                 ScriptArgs::Exactly(3), SetCreature});
   registry.Add({"expect-creatures", "OP COUNT", "how many living creatures the scene's manager lists",
                 ScriptArgs::Exactly(2), ExpectCreatures});
+  registry.Add({"soak-creatures", "SECONDS",
+                "lives the island that long and fails if a creature ends under the ground, stands awake in one "
+                "place for three minutes, or the memory grows; logs what it saw",
+                ScriptArgs::Exactly(1), SoakCreatures});
 }

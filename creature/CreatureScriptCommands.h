@@ -9,6 +9,9 @@
 //       it, "fatigue 0" tires it
 //   expect-creatures OP COUNT             how many living creatures the scene's
 //       manager lists
+//   soak-creatures SECONDS                lives the island that long, checking nobody
+//       ends under the ground or stands awake in one place for three minutes and the
+//       memory stays flat
 // NAME is the creature's object name (or path), or "player" for the player's dinosaur.
 namespace engine {
 class ScriptRegistry;

@@ -6,6 +6,7 @@
 #include "content/island/IslandBuilder.h"
 #include "content/island/LandscapeKit.h"
 #include "island/IslandWater.h"
+#include "island/SpeciesTable.h"
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
 #include "creature/RandomDino.h"
@@ -183,8 +184,11 @@ Prefab WildDinosaur(DinoSpecies species, const std::string& name, Decorate decor
             record->blood = BloodSplash();
             record->skin = Engine::Get().System<content::DinoRigLibrary>().Skins(species);
             record->eyes = EyeTextures();
-            record->DamageMultiplier = 1;
-            record->ArmorMultiplier = 1;
+            // A fight is decided in a few dozen blows: hunters bite hard, plant eaters
+            // butt and club, the armoured ankylosaur shrugs off part of every blow.
+            const bool hunter = content::Info(species).diet == std::string("Carnivorous");
+            record->DamageMultiplier = hunter ? 8.0f : 4.0f;
+            record->ArmorMultiplier = species == DinoSpecies::Ankylosaurus ? 2.0f : 0.0f;
             root.AddComponent<AudioSource>();
             root.AddComponent<AudioSource>();
 
@@ -192,6 +196,20 @@ Prefab WildDinosaur(DinoSpecies species, const std::string& name, Decorate decor
             LegNames legs = LegsOf(species);
             walker->legs = legs.kind;
             SetIndices(*walker, species);
+            // The island's species tables know each species' animator indices, look
+            // limits and ground spring; the guesses above stand where none matches.
+            for (const island::SpeciesTable& t : island::AllSpeciesTables()) {
+              if (t.prefix != content::Info(species).statePrefix || t.className == "proto" ||
+                  t.className == "Allosaurus")
+                continue;
+              walker->idle1 = t.indices[0], walker->idle2 = t.indices[1], walker->idle3 = t.indices[2];
+              walker->idle4 = t.indices[3], walker->eat = t.indices[4], walker->drink = t.indices[5];
+              walker->sleep = t.indices[6];
+              walker->maxYaw = t.MAXYAW, walker->maxPitch = t.MAXPITCH, walker->angT = t.ANGT;
+              walker->groundSpring = t.kGround;
+              walker->airForce = t.fAir;
+              break;
+            }
             // Breathing dips the body a little into its legs; the dip is sized to our rigs.
             walker->maxCrouch = hip * 0.15f;
             auto find = [&](const std::vector<std::string>& names, std::vector<Transform*>& out) {
@@ -253,6 +271,11 @@ RandomDino* PopulateIsland(manager& creatures, Terrain& terrain, const Vector3& 
         // Scaled as the spawner scales them, so the first herds match the later ones.
         float size = 0.5f + Random::Range(-0.1f, 0.1f);
         go->transform()->SetLocalScale({size, size, size});
+        // Some hungry, some thirsty, some tired from the start, as the spawner's are.
+        rec->Health = static_cast<float>(Random::Range(25, 100));
+        rec->Fatigue = static_cast<float>(Random::Range(25, 100));
+        rec->Food = static_cast<float>(Random::Range(25, 100));
+        rec->Water = static_cast<float>(Random::Range(25, 100));
       }
       creatures.Add(go);
     }

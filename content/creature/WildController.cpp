@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 
 using namespace engine;
@@ -20,6 +23,7 @@ void WildController::Start() {
   anm_ = GetComponent<Animator>();
   head_ = transform()->FindDeep("head");
   if (!head_) head_ = transform()->FindDeep("D:bjHead");
+  for (AudioSource* a : GetComponents<AudioSource>()) sources_.emplace_back(a);
   for (const char* n : {"neck0", "neck1", "neck2", "neck3"})
     if (Transform* t = transform()->FindDeep(n)) neck_.push_back(t);
 }
@@ -127,4 +131,14 @@ void WildController::LateUpdate() {
   } else {
     s->GetUserInputs(idle1, idle2, idle3, idle4, eat, drink, sleep, 0);
   }
+}
+
+void WildController::OnCollisionEnter(const Collision& c) { OnCollisionStay(c); }
+
+void WildController::OnCollisionStay(const Collision& c) {
+  shared* s = record_.get();
+  if (!s || !s->IsReady()) return;
+  shared::ClipPtr pain;
+  if (!painClips.empty()) pain = painClips[static_cast<size_t>(Random::Range(0, static_cast<int>(painClips.size())))];
+  s->ManageCollision(c, maxPitch, maxCrouch, sources_, pain, hitJaw, hitHead, hitTail);
 }

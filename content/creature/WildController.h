@@ -29,9 +29,16 @@ class WildController : public engine::Behaviour {
   float groundSpring = 64;
   float airForce = 128;
 
+  // Sounds of the species, set by whoever builds the scene (empty ones stay silent).
+  std::vector<shared::ClipPtr> painClips;
+  shared::ClipPtr hitJaw, hitHead, hitTail;
+
   void Start() override;
   void FixedUpdate() override;
   void LateUpdate() override;
+  // Blows and obstacles: every physics step while the body touches another collider.
+  void OnCollisionEnter(const engine::Collision& c) override;
+  void OnCollisionStay(const engine::Collision& c) override;
 
   // Leg joints, hip to foot: front right, front left, back right, back left (bipeds
   // use the last two, four joints each).
@@ -46,4 +53,5 @@ class WildController : public engine::Behaviour {
   float spineX_ = 0, spineY_ = 0, crouch_ = 0;
   bool relax_ = false;
   engine::Vector3 dir_{0, 0, 1};
+  shared::Sources sources_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "content/creature/CreatureContent.h"
+#include "content/creature/WildController.h"
 #include "content/island/IslandBuilder.h"
 #include "content/island/LandscapeKit.h"
 #include "content/scenes/Managers.h"
@@ -12,6 +13,7 @@
 #include "content/scenes/SceneKit.h"
 #include "content/talking_panels/PanelStyle.h"
 #include "content/walkscene/IslandDinosaur.h"
+#include "content/walkscene/IslandSounds.h"
 #include "creature/manager.h"
 #include "creature/shared.h"
 #include "engine/camerarig/FreeLookCamera.h"
@@ -132,6 +134,25 @@ void MakeControls(Transform* hud, const island::SpeciesController* player) {
   }
 }
 
+// Every wild dinosaur, the first herds and the spawner's: its species' cries and blows,
+// and its floating health bar.
+void DecorateWildDinosaur(GameObject& go) {
+  auto* wild = go.GetComponent<WildController>();
+  if (wild && go.transform()->childCount() > 0) {
+    const std::string prefix = go.transform()->GetChild(0)->name();
+    IslandSounds& sounds = Engine::Get().System<IslandSounds>();
+    for (const island::SpeciesTable& t : island::AllSpeciesTables()) {
+      if (t.prefix != prefix) continue;
+      for (const std::string& clip : t.painClips) wild->painClips.push_back(sounds.Clip(clip));
+      break;
+    }
+    wild->hitJaw = sounds.Clip("Hit_jaw");
+    wild->hitHead = sounds.Clip("Hit_head");
+    wild->hitTail = sounds.Clip("Hit_tail");
+  }
+  islandhud::AddFollowBlood(go.GetComponent<shared>());
+}
+
 }  // namespace
 
 void BuildWalkSceneIsland() {
@@ -186,7 +207,7 @@ void BuildWalkSceneIsland() {
   // keeps the population topped up around the player.
   if (isl.terrain)
     creature_content::PopulateIsland(*m, *isl.terrain, start, player ? player->transform() : nullptr,
-                                     isl.map.waterLevel);
+                                     isl.map.waterLevel, DecorateWildDinosaur);
 
   Canvas* canvas = ui::MakeCanvas("Canvas");
   // The walk scene's HUD (bars, coins, map, game over) joins this root; the controls
