@@ -196,8 +196,12 @@ void BuildWalkSceneIsland() {
   rig->bottomRig = {0.8f, 7};
   rig->yAxis.value = 0.55f;
   if (Terrain* terrain = isl.terrain) {
+    // Over the sea the camera keeps above the water, so a swimmer is seen from the air.
     Ref<Terrain> t(terrain);
-    rig->groundHeight = [t](const Vector3& p) { return t ? t->SampleHeight(p) + t->GetPosition().y : -1e9f; };
+    const float sea = isl.water ? isl.water->transform()->position().y : -1e9f;
+    rig->groundHeight = [t, sea](const Vector3& p) {
+      return std::max(sea, t ? t->SampleHeight(p) + t->GetPosition().y : -1e9f);
+    };
   }
 
   // A protoceratops that carries itself by its own animation, grazing near the start.

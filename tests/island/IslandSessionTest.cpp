@@ -81,6 +81,7 @@ TEST(IslandSession, EverySpeciesAttacksRoarsSleepsAndJumpsOnItsButtons) {
 
 }  // namespace
 
+#include "engine/camerarig/FreeLookCamera.h"
 #include "engine/core/Transform.h"
 #include "engine/terrain/Terrain.h"
 
@@ -117,10 +118,13 @@ TEST(IslandSession, InTheSeaTheDinosaurFloatsAndDrinksOnTheEatButton) {
   ASSERT_TRUE(SeaPoint(4, sea, surface));
   // Let down into the water at about the height it floats at.
   c->transform()->SetPosition(sea + Vector3{0, -1, 0});
+  ASSERT_NE(c->freeLookCam, nullptr);
+  c->freeLookCam->yAxis.value = 0;  // the low orbit, level with a swimmer's back
   f.Frames(180);
   ::shared& s = *c->shared;
   EXPECT_TRUE(s.IsOnWater) << "at " << c->transform()->position().y << ", surface " << surface;
   EXPECT_GT(s.waterY, -1000) << "the sea told the creature its surface";
+  EXPECT_GT(c->freeLookCam->transform()->position().y, surface) << "the camera stays above the water";
   s.Water = 40;
   f.Run("hold-button Action2\nwait 1");
   EXPECT_EQ(s.behavior, "Drink");
