@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -37,6 +38,108 @@ const Color kButton{1, 1, 1, 0.95f};
 const Color32 kBrushColors[] = {
     {230, 57, 70, 255},  {244, 162, 97, 255}, {255, 214, 10, 255}, {106, 190, 69, 255}, {42, 157, 143, 255},
     {69, 123, 220, 255}, {131, 56, 236, 255}, {255, 112, 166, 255}, {141, 94, 58, 255}, {150, 150, 150, 255},
+};
+
+// The colour picker's swatches: eight hues from light to deep, and a row of earth and
+// grey tones. None is pure white (a painted region must stay paintable) or the outline.
+Color Hsv(float h, float s, float v) {
+  const float c = v * s, hp = h * 6, x = c * (1 - std::fabs(std::fmod(hp, 2.0f) - 1)), m = v - c;
+  float r = 0, g = 0, b = 0;
+  if (hp < 1) r = c, g = x;
+  else if (hp < 2) r = x, g = c;
+  else if (hp < 3) g = c, b = x;
+  else if (hp < 4) g = x, b = c;
+  else if (hp < 5) r = x, b = c;
+  else r = c, b = x;
+  return {r + m, g + m, b + m, 1};
+}
+
+std::vector<Color32> PickerColors() {
+  std::vector<Color32> out;
+  const float hues[] = {0, 28, 50, 95, 150, 195, 230, 285};
+  const float levels[][2] = {{0.35f, 0.98f}, {0.6f, 0.95f}, {0.85f, 0.85f}, {0.9f, 0.62f}};
+  for (const auto& level : levels)
+    for (float hue : hues) {
+      const Color c = Hsv(hue / 360.0f, level[0], level[1]);
+      out.push_back({static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255), 255});
+    }
+  for (Color32 c : {Color32{250, 235, 215, 255}, Color32{222, 184, 135, 255}, Color32{160, 120, 80, 255},
+                    Color32{101, 67, 33, 255}, Color32{220, 220, 220, 255}, Color32{170, 170, 170, 255},
+                    Color32{110, 110, 110, 255}, Color32{60, 60, 70, 255}})
+    out.push_back(c);
+  return out;
+}
+
+// A soft ring that grows from where a fill started and fades, so the colour seems to
+// splash out of the fingertip.
+SpritePtr RingSprite() {
+  const int n = 64;
+  auto tex = std::make_shared<Texture2D>(n, n, Color32{255, 255, 255, 0});
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float d = std::hypot(x + 0.5f - n / 2.0f, y + 0.5f - n / 2.0f) / (n / 2.0f);
+      const float a = std::clamp(1 - std::fabs(d - 0.8f) / 0.18f, 0.0f, 1.0f);
+      tex->SetPixel(x, y, Color32{255, 255, 255, static_cast<uint8_t>(a * 255)});
+    }
+  return Sprite::Create(tex);
+}
+
+// Watches the open picture's history; each new fill sends a ring out from its point.
+class FillSplash : public Behaviour {
+ public:
+  Ref<RectTransform> layer;
+  SpritePtr ring;
+  static constexpr float kSeconds = 0.35f;
+
+  void Update() override {
+    ShapesManager* sm = ShapesManager::instance.get();
+    ShapesManager::Shape* shape = sm ? sm->CurrentShape() : nullptr;
+    const int count = shape ? static_cast<int>(shape->history.elements.size()) : -1;
+    const int pointer = shape ? shape->history.pointer : -1;
+    // A fill appends and moves the pointer to the end; undo, redo and a new picture
+    // only remember where things are.
+    if (shape == shape_ && count > count_ && pointer == count - 1 && shape->history.imageReference)
+      Spawn(*shape, shape->history.elements.back());
+    shape_ = shape;
+    count_ = count;
+    for (size_t i = 0; i < rings_.size();) {
+      Ring& r = rings_[i];
+      r.age += Time::deltaTime();
+      if (!r.image || r.age >= kSeconds) {
+        if (r.image) Destroy(r.image->gameObject());
+        rings_.erase(rings_.begin() + static_cast<long>(i));
+        continue;
+      }
+      const float t = r.age / kSeconds;
+      r.image->transform()->SetLocalScale(Vector3::one() * (0.3f + 1.7f * t));
+      r.image->color.a = 0.85f * (1 - t);
+      ++i;
+    }
+  }
+
+ private:
+  struct Ring {
+    Ref<Image> image;
+    float age = 0;
+  };
+  void Spawn(ShapesManager::Shape& shape, const ShapesManager::HistoryElement& e) {
+    TexturePtr tex = shape.history.Texture();
+    auto* rt = RectTransform::Of(shape.history.imageReference->gameObject());
+    if (!tex || !rt || !layer) return;
+    const Rect r = rt->rect();
+    const Vector2 local{e.position.x / static_cast<float>(tex->width()) * r.width + r.x,
+                        e.position.y / static_cast<float>(tex->height()) * r.height + r.y};
+    const Vector2 screen = rt->localToScreen().Apply(local);
+    const Rect area = layer->rect();
+    const Vector2 at = layer->ScreenToLocal(screen) - Vector2{area.x + area.width / 2, area.y + area.height / 2};
+    Image* img = ui::MakeImage("Splash", layer->transform(), UiRect::Centered(at, {90, 90}),
+                               Color{e.newColor.r / 255.0f, e.newColor.g / 255.0f, e.newColor.b / 255.0f, 0.85f}, ring);
+    img->raycastTarget = false;
+    rings_.push_back({img, 0});
+  }
+  ShapesManager::Shape* shape_ = nullptr;
+  int count_ = -1;
+  std::vector<Ring> rings_;
 };
 
 Color ToColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1}; }
@@ -261,21 +364,70 @@ void BuildGame(Engine&) {
   gm->arrowSprite = ArrowSprite();
   gm->shapeOrder = ui::MakeText("ShapeOrder", root, UiRect::At({0.5f, 1}, {0, -8}, {200, 36}), "1/1", 28, kInk);
 
-  // Brushes: two columns on the left.
+  // Brushes: two columns on the left, the last slot a brush the colour picker sets.
   std::vector<Brush*> brushes;
-  for (size_t i = 0; i < std::size(kBrushColors); ++i) {
-    float x = 50 + 85 * static_cast<float>(i % 2), y = -60 - 72 * static_cast<float>(i / 2);
-    Button* b = ui::MakeButton("Brush" + std::to_string(i + 1), root, UiRect::At({0, 1}, {x, y}, {60, 60}),
-                               ToColor(kBrushColors[i]));
+  const size_t slots = std::size(kBrushColors) + 1;
+  for (size_t i = 0; i < slots; ++i) {
+    const Color32 colour = i < std::size(kBrushColors) ? kBrushColors[i] : PickerColors().front();
+    float x = 50 + 85 * static_cast<float>(i % 2), y = -50 - 62 * static_cast<float>(i / 2);
+    Button* b = ui::MakeButton("Brush" + std::to_string(i + 1), root, UiRect::At({0, 1}, {x, y}, {54, 54}),
+                               ToColor(colour));
     auto* brush = b->gameObject()->AddComponent<Brush>();
-    brush->value = kBrushColors[i];
-    brush->picture = SolidSprite(kBrushColors[i]);
+    brush->value = colour;
+    brush->picture = SolidSprite(colour);
     brushes.push_back(brush);
     b->onClick.Add([brush] {
       if (UIEvents::instance) UIEvents::instance->BrushClickEvent(brush);
     });
   }
   gm->currentBrush = brushes.front();
+  Brush* custom = brushes.back();
+
+  // The colour picker: a panel of swatches over the picture; a swatch paints the picker's
+  // brush and chooses it.
+  Button* more = ui::MakeButton("ColourPickerButton", root, UiRect::At({0, 1}, {135, -50 - 62 * 5}, {54, 54}), kButton, "+", 34);
+  // On its own canvas above the book, behind a dimmed blocker: nothing under it takes a
+  // tap, and a tap beside the panel closes it.
+  Canvas* pickerCanvas = ui::MakeCanvas("PickerCanvas", {800, 480}, 1, 3);
+  Image* picker = ui::MakePanel("ColourPicker", pickerCanvas->transform(), UiRect::Fill(), Color{0, 0, 0, 0.4f});
+  picker->gameObject()->AddComponent<Button>()->onClick.Add([panel = picker->gameObject()] {
+    if (UIEvents::instance) UIEvents::instance->EnableGameManager();
+    panel->SetActive(false);
+  });
+  Image* box = ui::MakePanel("PickerBox", picker->transform(), UiRect::Centered({0, 0}, {460, 340}), Color{1, 1, 1, 0.98f});
+  ui::MakeText("PickerTitle", box->transform(), UiRect::At({0.5f, 1}, {0, -26}, {300, 40}), "Pick a colour", 26, kInk);
+  const std::vector<Color32> swatches = PickerColors();
+  for (size_t i = 0; i < swatches.size(); ++i) {
+    const float x = -175 + 50 * static_cast<float>(i % 8), y = 80 - 50 * static_cast<float>(i / 8);
+    Button* sw = ui::MakeButton("Swatch" + std::to_string(i + 1), box->transform(), UiRect::Centered({x, y}, {42, 42}),
+                                ToColor(swatches[i]));
+    const Color32 c = swatches[i];
+    GameObject* panel = picker->gameObject();
+    sw->onClick.Add([custom, sw, c, panel] {
+      if (!custom) return;
+      custom->value = c;
+      custom->picture = SolidSprite(c);
+      if (auto* img = custom->GetComponent<Image>()) img->color = ToColor(c);
+      (void)sw;
+      if (UIEvents::instance) UIEvents::instance->BrushClickEvent(custom);
+      if (UIEvents::instance) UIEvents::instance->EnableGameManager();
+      panel->SetActive(false);
+    });
+  }
+  ui::MakeButton("PickerClose", box->transform(), UiRect::At({1, 1}, {-30, -26}, {44, 40}), Color{0.92f, 0.92f, 0.92f, 1}, "X", 24)
+      ->onClick.Add([panel = picker->gameObject()] {
+        if (UIEvents::instance) UIEvents::instance->EnableGameManager();
+        panel->SetActive(false);
+      });
+  picker->gameObject()->SetActive(false);
+  more->onClick.Add([panel = picker->gameObject()] {
+    // Painting waits while the picker covers the picture.
+    if (UIEvents::instance) UIEvents::instance->DisableGameManager();
+    panel->SetActive(true);
+  });
+  // Every colour the picker can give may be painted over again, also by undo.
+  if (FloodFill::instance)
+    for (Color32 c : swatches) FloodFill::instance->AddAllowedColor(c);
 
   auto button = [&](const std::string& name, const std::string& label, float y) {
     return ui::MakeButton(name, root, UiRect::At({1, 1}, {-15, y}, {160, 44}), kButton, label, 22);
@@ -346,6 +498,12 @@ void BuildGame(Engine&) {
   ok->GetComponent<Button>()->onClick.Add([complete] {
     if (UIEvents::instance) UIEvents::instance->HideComplete(complete);
   });
+
+  // The splash of a fill, above the picture and under the buttons' dialogs.
+  Canvas* splashCanvas = ui::MakeCanvas("SplashCanvas", {800, 480}, 1, 2);
+  auto* splash = splashCanvas->gameObject()->AddComponent<FillSplash>();
+  splash->layer = RectTransform::Of(splashCanvas->gameObject());
+  splash->ring = RingSprite();
 
   // The celebration: confetti squares over everything, off until a picture is done.
   Canvas* fxCanvas = ui::MakeCanvas("CameraEffect", {800, 480}, 1, 4);

@@ -12,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "minigames/colouring/CameraControls.h"
 #include "minigames/colouring/PaintGameManager.h"
@@ -72,6 +73,7 @@ TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
   UIEvents::instance->ChangeCursorToCurrentSprite();
   eng->RunFrames(3);
 
+  eng->RunSeconds(0.4);  // the fills' splashes have faded
   eng->Step();
   TexturePtr frame = rs->ReadPixels();
   ASSERT_TRUE(frame);
@@ -84,6 +86,15 @@ TEST(BookRender, APictureBeingColouredShowsItsFillsOnScreen) {
     EXPECT_NEAR(got.g, want.g, 6) << f.brush;
     EXPECT_NEAR(got.b, want.b, 6) << f.brush;
   }
+
+  // The colour picker open over the picture, for a person to look at.
+  GameObject* pickerButton = GameObject::Find("Canvas/ColourPickerButton");
+  ASSERT_NE(pickerButton, nullptr);
+  pickerButton->GetComponent<Button>()->Press();
+  eng->RunFrames(3);
+  TexturePtr pickerFrame = rs->ReadPixels();
+  ASSERT_TRUE(pickerFrame);
+  SaveTexturePng(*pickerFrame, std::string(DINO_BINARY_DIR) + "/colour_picker.png");
 
   // Back in the picture list the dinosaur shows as painted so far.
   eng->scenes().LoadScene("PaintAlbum");

@@ -66,6 +66,58 @@ TEST_F(Book, ATapFillsTheRegionUnderItOneFrameLaterAndRecordsIt) {
   EXPECT_FALSE(Interactable("RedoButton"));
 }
 
+// The colour picker: the "+" opens a panel of swatches and stops painting; a swatch
+// gives the picker's brush its colour and chooses it; that colour is painted over like
+// any other, and each fill sends a splash out that fades away.
+TEST_F(Book, ThePickerGivesItsBrushAnyColourAndFillsSplash) {
+  MakeBook({{ThreeBands()}});
+  OpenPicture(0, 0);
+  auto press = [&](const char* name) {
+    auto* rt = RectTransform::Of(GameObject::Find(name));
+    ASSERT_NE(rt, nullptr) << name;
+    In().PointerDown(0, rt->ScreenCenter());
+    eng->Step();
+    In().PointerUp(0, rt->ScreenCenter());
+    eng->RunFrames(2);
+  };
+  press("ColourPickerButton");
+  GameObject* picker = GameObject::Find("ColourPicker");
+  ASSERT_TRUE(picker && picker->activeSelf());
+  EXPECT_FALSE(PaintShapes::GameManager::instance->interactable) << "no painting under the picker";
+  press("PickerCanvas/ColourPicker/PickerBox/Swatch12");
+  EXPECT_FALSE(picker->activeSelf());
+  EXPECT_TRUE(PaintShapes::GameManager::instance->interactable);
+  ::Brush* custom = PaintShapes::GameManager::instance->currentBrush.get();
+  ASSERT_NE(custom, nullptr);
+  const Color32 picked = custom->value;
+  EXPECT_NE(picked, kRed);
+  auto tex = OpenTexture();
+  Tap(3, 5);
+  EXPECT_EQ(tex->GetPixel(3, 5), picked);
+  EXPECT_TRUE(GameObject::Find("SplashCanvas/Splash")) << "the fill splashes";
+  eng->RunSeconds(0.5);
+  EXPECT_FALSE(GameObject::Find("SplashCanvas/Splash")) << "and the splash fades away";
+  Brush(kRed);
+  Tap(3, 5);
+  EXPECT_EQ(tex->GetPixel(3, 5), kRed) << "a picked colour can be painted over";
+  eng->RunSeconds(0.5);
+  UIEvents::instance->UndoClickEvent();
+  eng->RunFrames(2);
+  EXPECT_EQ(tex->GetPixel(3, 5), picked) << "and undone back to";
+  // A tap beside the picker's box closes it without painting.
+  press("ColourPickerButton");
+  ASSERT_TRUE(picker->activeSelf());
+  const std::vector<Color32> before = tex->pixels();
+  In().PointerDown(0, {20, 20});
+  eng->Step();
+  In().PointerUp(0, {20, 20});
+  eng->RunFrames(3);
+  EXPECT_FALSE(picker->activeSelf());
+  EXPECT_EQ(tex->pixels(), before) << "the tap closed the picker and painted nothing";
+  EXPECT_TRUE(PaintShapes::GameManager::instance->interactable);
+  EXPECT_FALSE(GameObject::Find("SplashCanvas/Splash")) << "undo does not splash";
+}
+
 TEST_F(Book, OutlinesSameColourAndColoursNotAllowedDoNothing) {
   MakeBook({{ThreeBands()}});
   OpenPicture(0, 0);
