@@ -12,6 +12,7 @@
 #include "ads/AdWebRequests.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/FileRead.h"
 #include "engine/platform/PngCodec.h"
 
@@ -23,8 +24,6 @@ using namespace engine;
 
 Ref<BrelkAdManager> BrelkAdManager::Instance;
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { BrelkAdManager::Instance = nullptr; });
-
 // House-ad pictures are small; anything bigger is refused before pixels are allocated.
 PngCodec AdCodec() {
   PngCodecSettings s;
@@ -105,14 +104,10 @@ bool SaveAdPictureFile(const Texture2D& texture, const std::string& path, std::s
 }
 
 void BrelkAdManager::Awake() {
-  (void)kResetRegistered;
-  if (Instance && Instance.get() != this) {
+  if (!ClaimInstance<&Instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     isDuplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  Instance = this;
-  DontDestroyOnLoad(gameObject());
 }
 
 std::string BrelkAdManager::CacheFolder() const {

@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
@@ -16,8 +17,6 @@ using namespace engine;
 
 Ref<BrelkAdUIManager> BrelkAdUIManager::Instance;
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { BrelkAdUIManager::Instance = nullptr; });
-
 // --- view templates -----------------------------------------------------------------
 // Layouts in canvas units; a template builds its view hidden, as BrelkAdUIManager needs.
 
@@ -157,14 +156,10 @@ Transform* BrelkAdUIManager::CanvasTransform() {
 }
 
 void BrelkAdUIManager::Awake() {
-  (void)kResetRegistered;
-  if (Instance && Instance.get() != this) {
+  if (!ClaimInstance<&Instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     isDuplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  Instance = this;
-  DontDestroyOnLoad(gameObject());
 }
 
 void BrelkAdUIManager::Start() {

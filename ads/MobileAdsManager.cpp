@@ -9,14 +9,13 @@
 #include "engine/sdk/ads/AdSdkSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Time.h"
 
 using namespace engine;
 
 Ref<MobileAdsManager> MobileAdsManager::Instance;
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { MobileAdsManager::Instance = nullptr; });
-
 bool InRange(const DateTime& now, int year, int month, int fromDay, int toDay) {
   return now.year == year && now.month == month && now.day >= fromDay && now.day <= toDay;
 }
@@ -44,14 +43,10 @@ bool MobileAdsManager::IsChildDirectedDate(const DateTime& day) { return InRange
 // --- start ------------------------------------------------------------------------
 
 void MobileAdsManager::Awake() {
-  (void)kResetRegistered;
-  if (Instance && Instance.get() != this) {
+  if (!ClaimInstance<&Instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     isDuplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  DontDestroyOnLoad(gameObject());
-  Instance = this;
 
   appStateHandler_ = AdNetwork::AppStateChanged().Add([this](AppState s) { HandleAppStateChanged(s); }, this);
   AdNetwork::SetRaiseAdEventsOnMainThread(true);

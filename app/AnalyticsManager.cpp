@@ -3,23 +3,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Time.h"
 
 engine::Ref<AnalyticsManager> AnalyticsManager::Instance;
 
-static const bool kResetRegistered = engine::StaticResets::Add([] { AnalyticsManager::Instance.Reset(); });
-
 engine::AnalyticsService& AnalyticsManager::Service() { return engine::Engine::Get().System<engine::AnalyticsService>(); }
 
 void AnalyticsManager::Awake() {
-  (void)kResetRegistered;
-  if (Instance && Instance.get() != this) {
+  if (!engine::ClaimInstance<&Instance>(this, engine::SecondInstance::DestroysItself, /*keepAcrossScenes=*/true))
     duplicate_ = true;
-    engine::Engine::Get().Destroy(gameObject());
-    return;
-  }
-  Instance = this;
-  engine::Engine::Get().DontDestroyOnLoad(gameObject());
 }
 
 void AnalyticsManager::Start() {

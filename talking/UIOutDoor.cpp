@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/PlatformServices.h"
@@ -25,8 +26,6 @@ using namespace engine;
 Ref<UIOutDoor> UIOutDoor::instance;
 
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { UIOutDoor::instance = nullptr; });
-
 void Report(const std::string& name) {
   if (AnalyticsManager::Instance) AnalyticsManager::Instance->TrackEventDesign(name);
 }
@@ -57,7 +56,7 @@ UIOutDoor::UIOutDoor() {
   Expose("Exit", &UIOutDoor::Exit);
 }
 
-void UIOutDoor::Awake() { instance = this; }
+void UIOutDoor::Awake() { ClaimInstance<&instance>(this, SecondInstance::Replaces); }
 
 void UIOutDoor::OnDestroy() {
   if (instance.get() == this) instance = nullptr;

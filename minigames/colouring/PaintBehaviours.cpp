@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "minigames/colouring/CameraControls.h"
@@ -18,12 +19,6 @@ using namespace engine;
 Ref<AudioClips> AudioClips::instance;
 Ref<LoadingDataCanvas> LoadingDataCanvas::instance;
 
-namespace {
-const bool kResetsRegistered = StaticResets::Add([] {
-  AudioClips::instance.Reset();
-  LoadingDataCanvas::instance.Reset();
-});
-}  // namespace
 
 GameObject* paintfind::FindAny(const std::string& name) {
   Engine* e = Engine::Current();
@@ -36,13 +31,10 @@ GameObject* paintfind::FindAny(const std::string& name) {
 // ---- AudioClips -----------------------------------------------------------------
 
 void AudioClips::Awake() {
-  if (instance && instance.get() != this) {
+  if (!ClaimInstance<&instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     duplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  instance = this;
-  DontDestroyOnLoad(gameObject());
   if (!musicSource) {
     GameObject* go = GameObject::Create("BookMusic", transform());
     musicSource = go->AddComponent<AudioSource>();
@@ -73,13 +65,10 @@ void AudioClips::PlayPoppingBubbleSFX() {
 // ---- LoadingDataCanvas ----------------------------------------------------------
 
 void LoadingDataCanvas::Awake() {
-  if (instance && instance.get() != this) {
+  if (!ClaimInstance<&instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     duplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  instance = this;
-  DontDestroyOnLoad(gameObject());
 }
 
 void LoadingDataCanvas::OnDestroy() {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -18,13 +19,8 @@ namespace PaintShapes {
 
 Ref<GameManager> GameManager::instance;
 
-namespace {
-const bool kResetsRegistered = StaticResets::Add([] { GameManager::instance.Reset(); });
-}  // namespace
 
-void GameManager::Awake() {
-  if (!instance) instance = this;
-}
+void GameManager::Awake() { ClaimInstance<&instance>(this, SecondInstance::IsIgnored); }
 
 void GameManager::Start() {
   interactable = true;

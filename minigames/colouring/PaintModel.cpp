@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
@@ -23,12 +24,6 @@ using namespace engine;
 Ref<ShapesManager> ShapesManager::instance;
 Ref<FloodFill> FloodFill::instance;
 
-namespace {
-const bool kResetsRegistered = StaticResets::Add([] {
-  ShapesManager::instance.Reset();
-  FloodFill::instance.Reset();
-});
-}  // namespace
 
 // ---- Brush ----------------------------------------------------------------------
 
@@ -80,13 +75,10 @@ void ShapesManager::History::Reset() {
 // ---- ShapesManager --------------------------------------------------------------
 
 void ShapesManager::Awake() {
-  if (instance && instance.get() != this) {
+  if (!ClaimInstance<&instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     duplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  instance = this;
-  DontDestroyOnLoad(gameObject());
 }
 
 void ShapesManager::Start() {
@@ -204,13 +196,10 @@ Coroutine ShapesManager::LoadShapes() {
 // ---- FloodFill ------------------------------------------------------------------
 
 void FloodFill::Awake() {
-  if (instance && instance.get() != this) {
+  if (!ClaimInstance<&instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true)) {
     duplicate_ = true;
-    Destroy(gameObject());
     return;
   }
-  instance = this;
-  DontDestroyOnLoad(gameObject());
   AddAllowedColor(defaultColor);
 }
 

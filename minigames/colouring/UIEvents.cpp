@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PngCodec.h"
 #include "engine/render/RenderSystem.h"
@@ -28,8 +29,6 @@ using namespace engine;
 Ref<UIEvents> UIEvents::instance;
 
 namespace {
-const bool kResetsRegistered = StaticResets::Add([] { UIEvents::instance.Reset(); });
-
 void LoadScene(const std::string& name) { Engine::Get().scenes().LoadScene(name); }
 
 void ShowDialog(GameObject* go) {
@@ -56,9 +55,7 @@ void UIEvents::TrackDesign(const std::string& name) {
   if (AnalyticsManager::Instance) AnalyticsManager::Instance->TrackEventDesign(name, -1);
 }
 
-void UIEvents::Awake() {
-  if (!instance) instance = this;
-}
+void UIEvents::Awake() { ClaimInstance<&instance>(this, SecondInstance::IsIgnored); }
 void UIEvents::OnDestroy() {
   if (instance.get() == this) instance.Reset();
 }

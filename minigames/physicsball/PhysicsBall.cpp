@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -64,13 +65,6 @@ void SetBallGravity(const std::vector<Ref<GameObject>>& list, float scale) {
       if (auto* rb = go->GetComponent<Rigidbody2D>()) rb->SetGravityScale(scale);
 }
 
-const bool kResetsRegistered = StaticResets::Add([] {
-  ZederOzozedezoz::AudioManager::instance.Reset();
-  ZederOzozedezoz::GameManager::_instance.Reset();
-  UIManager::_uiManager.Reset();
-  InkManager::_instance.Reset();
-});
-
 }  // namespace
 
 // ---------------------------------------------------------------- audio
@@ -81,14 +75,8 @@ Ref<AudioManager> AudioManager::instance;
 Ref<GameManager> GameManager::_instance;
 
 void AudioManager::Awake() {
-  (void)kResetsRegistered;
-  if (instance && instance.get() != this) {
-    // The first one carries the music across levels; this copy came with a scene.
-    Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  DontDestroyOnLoad(gameObject());
+  // The first one carries the music across levels; a copy that came with a scene goes.
+  ClaimInstance<&instance>(this, SecondInstance::DestroysItself, /*keepAcrossScenes=*/true);
 }
 
 void AudioManager::OnDestroy() {
@@ -114,7 +102,7 @@ void AudioManager::ToggleSound(int on) {
 // ---------------------------------------------------------------- level rules
 
 void GameManager::Awake() {
-  _instance = this;
+  ClaimInstance<&_instance>(this, SecondInstance::Replaces);
   _mode = PlayerPrefs::GetInt(physicsball::kModeKey);
   Log::Info("VizezoRiru mode " + std::to_string(_mode));
   const auto& list = _mode == 1 ? levelNewModeList : levelList;
@@ -313,7 +301,7 @@ void ResultAnimator::Update() {
 
 Ref<UIManager> UIManager::_uiManager;
 
-void UIManager::Awake() { _uiManager = this; }
+void UIManager::Awake() { ClaimInstance<&_uiManager>(this, SecondInstance::Replaces); }
 
 void UIManager::OnDestroy() {
   if (_uiManager.get() == this) _uiManager.Reset();
@@ -396,7 +384,7 @@ void UIManager::SetInkProgress(float fill) {
 
 Ref<InkManager> InkManager::_instance;
 
-void InkManager::Awake() { _instance = this; }
+void InkManager::Awake() { ClaimInstance<&_instance>(this, SecondInstance::Replaces); }
 
 void InkManager::OnDestroy() {
   if (_instance.get() == this) _instance.Reset();
