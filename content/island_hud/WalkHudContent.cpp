@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ButtonColorText.h"
 #include "content/island/LandscapeKit.h"
 #include "content/talking_panels/OutDoorPanels.h"
 #include "content/talking_panels/PanelSounds.h"
@@ -88,10 +89,21 @@ Text* Label(Transform* parent, const std::string& name, const UiRect& rect, cons
   return t;
 }
 
+// A rounded button whose pressed and disabled colours reach its label too.
+Button* TintedButton(const std::string& name, Transform* parent, const UiRect& rect, Color color,
+                     const std::string& label, int fontSize) {
+  Image* bg = ui::MakeImage(name, parent, rect, color,
+                            Rounded(static_cast<int>(rect.sizeDelta.x), static_cast<int>(rect.sizeDelta.y), 14));
+  Label(bg->transform(), "Text", UiRect::Fill(4), label, fontSize, Color::white());
+  auto* b = bg->gameObject()->AddComponent<ButtonColorText>();
+  b->targetGraphic = bg;
+  return b;
+}
+
 // A button that calls `action` on the HUD while it lives.
 Button* HudButton(const std::string& name, Transform* parent, const UiRect& rect, Color color, const std::string& label,
                   UIWalkScene* hud, void (UIWalkScene::*action)(), int fontSize = 22) {
-  Button* b = panels::MakeLabelButton(name, parent, rect, color, label, fontSize);
+  Button* b = TintedButton(name, parent, rect, color, label, fontSize);
   Ref<UIWalkScene> ref = hud;
   b->onClick.Add([ref, action] {
     if (ref) (ref.get()->*action)();
@@ -239,7 +251,7 @@ MiniMapView* BuildMiniMap(Transform* hudRoot, Transform* common, UIWalkScene* hu
     me->SetLayer(mapLayer);
   }
   hud->MiniMap = view;
-  Button* toggle = panels::MakeLabelButton("ShowMiniMap", common, TopRow(0), panels::kBlue, "Map", 17);
+  Button* toggle = TintedButton("ShowMiniMap", common, TopRow(0), panels::kBlue, "Map", 17);
   Ref<UIWalkScene> ref = hud;
   toggle->onClick.Add([ref] {
     if (!ref || !ref->MiniMap) return;
@@ -355,7 +367,7 @@ void BuildWeather(Canvas* canvas, Transform* common, UIWalkScene* hud, Camera* c
   panels::BuildWeatherPanelsOn(c, weather);
   Ref<UIWeather> ref = weather;
   auto bind = [&](const char* name, const char* label, int slot, std::function<void(UIWeather&)> fn) {
-    Button* b = panels::MakeLabelButton(name, common, TopRow(slot), panels::kBlue, label, 17);
+    Button* b = TintedButton(name, common, TopRow(slot), panels::kBlue, label, 17);
     b->onClick.Add([ref, fn] {
       if (ref) fn(*ref);
     });

@@ -257,6 +257,31 @@ TEST_F(WalkHudTest, TheBackKeyOnTheNoCoinsPanelGoesBackToTheTalkingScene) {
   EXPECT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(WalkHudTest, TheOlderScenesCountWaterDownWarnOnceAtTwentyAndEndTheGameWhenDry) {
+  auto* water = GameObject::Create("WaterLow");
+  water->SetActive(false);
+  reward->WaterLow = water;
+  hud->CurrentSceneType = SceneType::WalkScene;
+  hud->InitData();
+  eng->RunFrames(600);  // 10 s at 0.1 a second
+  EXPECT_NEAR(hud->waterValue(), 99, 0.05f);
+  EXPECT_NEAR(hud->PlayerWater->fillAmount, 0.99f, 0.001f);
+  hud->SetWater();
+  EXPECT_NEAR(hud->waterValue(), 100, 1e-4f) << "a drink fills up to 100 at the most";
+
+  for (int i = 0; i < 100000 && hud->waterValue() > 20.5f; ++i) hud->WaterValueDown();
+  EXPECT_FALSE(water->activeSelf());
+  for (int i = 0; i < 200 && hud->waterValue() > 19.5f; ++i) hud->WaterValueDown();
+  EXPECT_TRUE(water->activeSelf()) << "the warning comes once water reaches 20";
+  water->SetActive(false);
+  hud->WaterValueDown();
+  EXPECT_FALSE(water->activeSelf()) << "and only once";
+  for (int i = 0; i < 100000 && !Shown(hud->GameOverPanel); ++i) hud->WaterValueDown();
+  EXPECT_TRUE(Shown(hud->GameOverPanel));
+  EXPECT_EQ(hud->waterValue(), 0);
+  EXPECT_EQ(Time::timeScale(), 0);
+}
+
 // ---- the island around the HUD ----
 
 TEST_F(WalkHudTest, FloatingBarsFadeWithDistanceAndScaleWithTheCamera) {
