@@ -34,17 +34,11 @@ uint32_t Seed(const std::string& s) {
   return h;
 }
 
+// A growl's settings in the order its fields are written.
 Synth::GrowlSettings Growl(float seconds, float startHz, float endHz, float size, float noise, float roughness,
                            float peak = 0.9f) {
-  Synth::GrowlSettings g;
-  g.seconds = seconds;
-  g.startHz = startHz;
-  g.endHz = endHz;
-  g.size = size;
-  g.noise = noise;
-  g.roughness = roughness;
-  g.peak = peak;
-  return g;
+  return {.seconds = seconds, .startHz = startHz, .endHz = endHz, .size = size, .noise = noise,
+          .roughness = roughness, .peak = peak};
 }
 
 }  // namespace
