@@ -208,7 +208,10 @@ ScriptResult SoakCreatures(Engine& engine, const ScriptWords& a) {
         }
       }
       Track& tr = tracks[s];
-      bool resting = s->behavior == "Sleep" || s->behavior == "Eat" || s->behavior == "Drink" || s->IsPlayer;
+      // Resting is standing still on purpose, and off-screen creatures of a scene that
+      // is not real-time are frozen by design.
+      bool resting = s->behavior == "Sleep" || s->behavior == "Eat" || s->behavior == "Drink" || s->IsPlayer ||
+                     !s->IsActive;
       if (tr.since == 0 || (p - tr.anchor).magnitude() > stuckRadius || resting) {
         tr.anchor = p;
         tr.since = now;

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/terrain/TerrainSystem.h"
 
 using namespace engine;
 
@@ -42,6 +43,15 @@ void WildController::FixedUpdate() {
   AnimatorStateInfo cur = anm_->GetCurrentAnimatorStateInfo(0);
   const std::string& state = cur.name();
 
+  // The sea tells a wading dinosaur its surface height from where its feet are: the
+  // body's collider keeps clear of the ground and would only touch the water once the
+  // dinosaur is already deep in it.
+  float surface;
+  if (gameObject()->engine().System<TerrainSystem>().FindWaterSurface(transform()->position(), surface,
+                                                                      s->withersSize))
+    s->waterY = surface;
+  else
+    s->waterY = -65536;
   if (s->IsInWater) {
     body->SetMass(10);
     body->SetDrag(1);
