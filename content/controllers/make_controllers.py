@@ -135,6 +135,88 @@ def chain(c, hub, index, states, hold, leave=None):
         c.t(hold, hub, "Idle!=%d" % index)
 
 
+def lead_in(c, frm, lead, state, *conds, back=None, exit=None):
+    """`state` plays once after its lead-in `lead`, entered from `frm` when `conds` hold,
+    then returns to `back` (or `frm`)."""
+    c.state(lead, loop=False)
+    c.state(state, loop=False)
+    c.t(frm, lead, *conds, exit=exit)
+    c.t(lead, state, exit=1.0)
+    c.t(state, back or frm, exit=1.0)
+
+
+def idles(c, hub, states, first=1):
+    """One-shot idles on "Idle" = first, first + 1, ... while standing and not attacking."""
+    for i, s in enumerate(states):
+        oneshot(c, hub, s, "Idle=%d" % (i + first), "Move=0", "!Attack")
+
+
+def feeding(c, hub, eat, lead_ins):
+    """Eating on "Idle" = `eat` (EatA, then EatB held) and drinking on `eat` + 1 (EatC
+    held), each after its ToEatA / ToEatC lead-in when the species has them."""
+    chain(c, hub, eat, (["ToEatA"] if lead_ins else []) + ["EatA", "EatB"], hold="EatB")
+    chain(c, hub, eat + 1, (["ToEatC"] if lead_ins else []) + ["EatC"], hold="EatC")
+
+
+def sitting(c, hub, index, leave, from_walk=False):
+    """Sitting down on "Idle" = `index` (ToSit, SitIdle, then Sleep held), growling while
+    sitting on 1, getting up through `leave` on 0. With `from_walk` a walking dinosaur
+    sits straight down (ToSit1)."""
+    if from_walk:
+        c.state("ToSit1", loop=False)
+    chain(c, hub, index, ["ToSit", "SitIdle", "Sleep"], hold="Sleep", leave=leave)
+    oneshot(c, "SitIdle", "SitGrowl", "Idle=1", back="SitIdle")
+    c.t("SitIdle", leave, "Idle=0")
+    if from_walk:
+        c.t("Walk", "ToSit1", "Move=0", "Idle=%d" % index)
+        c.t("ToSit1", "SitIdle", exit=1.0)
+
+
+def side_attacks(c, gait, first, second):
+    """Two one-shot attacks out of a gait: `first` unless turning left, `second` when
+    turning left ("Turn" below -0.01)."""
+    c.state(first, loop=False)
+    c.state(second, loop=False)
+    c.t(gait, first, "Attack", "Turn>-0.01")
+    c.t(gait, second, "Attack", "Turn<-0.01")
+    c.t(first, gait, exit=1.0)
+    c.t(second, gait, exit=1.0)
+
+
+def back_steps(c, hub):
+    """Walking backwards as alternating single steps (the large bipeds have no backward walk)."""
+    c.state("Step1-", loop=False)
+    c.state("Step2-", loop=False)
+    c.t(hub, "Step1-", "Move=-1")
+    c.t("Step1-", "Step2-", "Move=-1", exit=1.0)
+    c.t("Step2-", "Step1-", "Move=-1", exit=1.0)
+    c.t("Step1-", hub, exit=1.0)
+    c.t("Step2-", hub, exit=1.0)
+
+
+def large_biped(c, turn_right, turn_left):
+    """The large bipeds' frame: two standing poses (Idle1A, the hub, and Idle2A), walk
+    and run with single steps for backing up, turns on the spot, and two strafe stances
+    (how the second is reached is the species' own). Returns the hub."""
+    hub = c.state("Idle1A", loop=True)
+    c.state("Idle2A", loop=True)
+    locomotion(c, hub, back=None)
+    turns(c, hub, turn_right, turn_left)
+    back_steps(c, hub)
+    strafes(c, hub, "Strafe1+", "Strafe1-")
+    c.state("Strafe2+", loop=True)
+    c.state("Strafe2-", loop=True)
+    return hub
+
+
+def stand_attacks(c, hub):
+    """Standing attacks: a step to either side by "Turn", a bite on "Idle" 1, else a lunge."""
+    oneshot(c, hub, "StepAtk1", "Attack", "Move=0", "Turn>0.3")
+    oneshot(c, hub, "StepAtk2", "Attack", "Move=0", "Turn<-0.3")
+    oneshot(c, hub, "IdleAtk1", "Attack", "Move=0", "Idle=1")
+    oneshot(c, hub, "IdleAtk2", "Attack", "Move=0")
+
+
 def locomotion(c, hub, walk="Walk", walk_growl="WalkGrowl", run="Run", run_growl="RunGrowl", back="Walk-",
                back_growl=None):
     c.state(walk, loop=True)
@@ -177,14 +259,19 @@ def turns(c, hub, right, left):
     c.t(left, hub, "Move!=10")
 
 
-def strafes(c, hub, right, left):
-    """Side-attack stance: turning with "Attack" on sidesteps instead."""
+def strafes(c, hub, right, left, turning=False):
+    """Side-attack stance: turning with "Attack" on sidesteps instead. With `turning`
+    the species has no turns of its own: standing "Move" -10 / 10 without attack
+    sidesteps as well."""
     c.state(right, loop=True)
     c.state(left, loop=True)
     c.t(hub, right, "Move=-10", "Attack")
     c.t(hub, left, "Move=10", "Attack")
     c.t(right, hub, "Move!=-10")
     c.t(left, hub, "Move!=10")
+    if turning:
+        c.t(hub, right, "Move=-10", "!Attack")
+        c.t(hub, left, "Move=10", "!Attack")
 
 
 def deaths(c, pairs):
@@ -253,28 +340,15 @@ def anky():
     oneshot(c, "AtkIdle", "Atk0", "Idle=2", back="AtkIdle")
     # Idle indices 1, 2, 3 (idle4 is 0), eat 4, drink 5, sleep 6.
     oneshot(c, hub, "Idle1B", "Idle=1", "Move=0", "!Attack")
-    c.state("ToIdle1C", loop=False)
-    c.state("Idle1C", loop=False)
-    c.t(hub, "ToIdle1C", "Idle=2", "Move=0", "!Attack")
-    c.t("ToIdle1C", "Idle1C", exit=1.0)
-    c.t("Idle1C", hub, exit=1.0)
+    lead_in(c, hub, "ToIdle1C", "Idle1C", "Idle=2", "Move=0", "!Attack")
     c.t(hub, "Idle2A", "Idle=3", "Move=0", "!Attack")
     c.t("Idle2A", hub, "Move!=0")
     oneshot(c, "Idle2A", "Idle2B", "Idle=3", exit=1.0)
-    c.state("ToIdle2C", loop=False)
-    c.state("Idle2C", loop=False)
-    c.t("Idle2A", "ToIdle2C", "Idle=0", "Move=0")
-    c.t("ToIdle2C", "Idle2C", exit=1.0)
-    c.t("Idle2C", hub, exit=1.0)
-    chain(c, hub, 4, ["ToEatA", "EatA", "EatB"], hold="EatB")
-    chain(c, hub, 5, ["ToEatC", "EatC"], hold="EatC")
+    lead_in(c, "Idle2A", "ToIdle2C", "Idle2C", "Idle=0", "Move=0", back=hub)
+    feeding(c, hub, 4, lead_ins=True)
     c.state("ToSit1", loop=False)
-    c.state("ToSit1-", loop=False)
-    chain(c, hub, 6, ["ToSit", "SitIdle", "Sleep"], hold="Sleep", leave="ToSit1-")
-    oneshot(c, "SitIdle", "SitGrowl", "Idle=1", back="SitIdle")
-    c.t("SitIdle", "ToSit1-", "Idle=0")
-    c.t("Walk", "ToSit1", "Move=0", "Idle=6")
-    c.t("ToSit1", "SitIdle", exit=1.0)
+    c.state("ToSit1-", loop=False)  # both stand ahead of the sitting states in the controller
+    sitting(c, hub, 6, leave="ToSit1-", from_walk=True)
     deaths(c, [("Idle1A", "Die1", "Die1-"), ("Idle2A", "Die2", "Die2-")])
     c.write("anky.json")
 
@@ -285,32 +359,17 @@ def small_theropod(name, prefix, extra_idles, filename, growl_back=True, to_eat=
     locomotion(c, hub, walk_growl="WalkGrowl" if prefix != "Comp" else None,
                back_growl="WalkGrowl-" if growl_back else None)
     jumps(c, hub, "Walk", "Run")
-    strafes(c, hub, "Strafe+", "Strafe-")
-    # Standing "Move" -10 / 10 without attack: the strafe steps turn it as well.
-    c.t(hub, "Strafe+", "Move=-10", "!Attack")
-    c.t(hub, "Strafe-", "Move=10", "!Attack")
-    c.state("RunAtk1", loop=False)
-    c.state("RunAtk2", loop=False)
-    c.t("Run", "RunAtk1", "Attack", "Turn>-0.01")
-    c.t("Run", "RunAtk2", "Attack", "Turn<-0.01")
-    c.t("RunAtk1", "Run", exit=1.0)
-    c.t("RunAtk2", "Run", exit=1.0)
+    strafes(c, hub, "Strafe+", "Strafe-", turning=True)
+    side_attacks(c, "Run", "RunAtk1", "RunAtk2")
     oneshot(c, hub, "IdleAtk1", "Attack", "Move=0", "Turn>0.2")
     oneshot(c, hub, "IdleAtk2", "Attack", "Move=0", "Turn<-0.2")
     oneshot(c, hub, "IdleAtk3", "Attack", "Move=0", "Idle=1")
     oneshot(c, hub, "GroundAtk", "Attack", "Move=0")
-    idle_states = ["IdleB", "IdleC", "IdleD", "IdleE"]
-    for i, s in enumerate(idle_states):
-        oneshot(c, hub, s, "Idle=%d" % (i + 1), "Move=0", "!Attack")
+    idles(c, hub, ["IdleB", "IdleC", "IdleD", "IdleE"])
     for s in extra_idles:  # the talking scene's patrol variants ("IdleC2" ...)
         c.state(s, loop=False)
         c.t(s, hub, exit=1.0)
-    if to_eat:
-        chain(c, hub, 5, ["ToEatA", "EatA", "EatB"], hold="EatB")
-        chain(c, hub, 6, ["ToEatC", "EatC"], hold="EatC")
-    else:
-        chain(c, hub, 5, ["EatA", "EatB"], hold="EatB")
-        chain(c, hub, 6, ["EatC"], hold="EatC")
+    feeding(c, hub, 5, lead_ins=to_eat)
     leave = "ToSleep-" if prefix != "Comp" else None
     chain(c, hub, 7, ["ToSleep", "Sleep"], hold="Sleep", leave=leave)
     deaths(c, [("IdleA", "Die", "Die-")])
@@ -319,59 +378,26 @@ def small_theropod(name, prefix, extra_idles, filename, growl_back=True, to_eat=
 
 def large_theropod():
     c = Controller("Carnotaurus", "Carn", island_parameters(False))
-    hub = c.state("Idle1A", loop=True)
-    c.state("Idle2A", loop=True)
-    locomotion(c, hub, back=None)
-    turns(c, hub, "Step1+", "Step2+")
-    c.state("Step1-", loop=False)
-    c.state("Step2-", loop=False)
-    c.t(hub, "Step1-", "Move=-1")
-    c.t("Step1-", "Step2-", "Move=-1", exit=1.0)
-    c.t("Step2-", "Step1-", "Move=-1", exit=1.0)
-    c.t("Step1-", hub, exit=1.0)
-    c.t("Step2-", hub, exit=1.0)
-    strafes(c, hub, "Strafe1+", "Strafe1-")
-    c.state("Strafe2+", loop=True)
-    c.state("Strafe2-", loop=True)
+    hub = large_biped(c, "Step1+", "Step2+")
     c.t("Strafe1+", "Strafe2+", "Move=-10", "Idle=1")
     c.t("Strafe2+", "Strafe1+", "Idle!=1")
     c.t("Strafe1-", "Strafe2-", "Move=10", "Idle=1")
     c.t("Strafe2-", "Strafe1-", "Idle!=1")
-    for s in ("WalkAtk1", "WalkAtk2"):
-        c.state(s, loop=False)
-        c.t(s, "Walk", exit=1.0)
-    c.t("Walk", "WalkAtk1", "Attack", "Turn>-0.01")
-    c.t("Walk", "WalkAtk2", "Attack", "Turn<-0.01")
+    side_attacks(c, "Walk", "WalkAtk1", "WalkAtk2")
     c.t("Run", "WalkAtk1", "Attack")
-    oneshot(c, hub, "StepAtk1", "Attack", "Move=0", "Turn>0.3")
-    oneshot(c, hub, "StepAtk2", "Attack", "Move=0", "Turn<-0.3")
-    oneshot(c, hub, "IdleAtk1", "Attack", "Move=0", "Idle=1")
-    oneshot(c, hub, "IdleAtk2", "Attack", "Move=0")
+    stand_attacks(c, hub)
     # Idles 1..4, eat 5, drink 6, sleep 7.
     oneshot(c, hub, "Idle1B", "Idle=1", "Move=0", "!Attack")
-    c.state("ToIdle1C", loop=False)
-    c.state("Idle1C", loop=False)
-    c.t(hub, "ToIdle1C", "Idle=2", "Move=0", "!Attack")
-    c.t("ToIdle1C", "Idle1C", exit=1.0)
-    c.t("Idle1C", hub, exit=1.0)
+    lead_in(c, hub, "ToIdle1C", "Idle1C", "Idle=2", "Move=0", "!Attack")
     c.state("ToIdle2A", loop=False)
     c.t(hub, "ToIdle2A", "Idle=3", "Move=0", "!Attack")
     c.t("ToIdle2A", "Idle2A", exit=1.0)
     c.t("Idle2A", hub, "Move!=0")
     c.t("Idle2A", hub, "Idle=0", exit=0.9)
-    c.state("ToIdle2B", loop=False)
-    c.state("Idle2B", loop=False)
-    c.t("Idle2A", "ToIdle2B", "Idle=3", exit=0.9)
-    c.t("ToIdle2B", "Idle2B", exit=1.0)
-    c.t("Idle2B", "Idle2A", exit=1.0)
+    lead_in(c, "Idle2A", "ToIdle2B", "Idle2B", "Idle=3", exit=0.9)
     oneshot(c, "Idle2A", "Idle2C", "Idle=4")
-    c.state("ToIdle2D", loop=False)
-    c.state("Idle2D", loop=False)
-    c.t(hub, "ToIdle2D", "Idle=4", "Move=0", "!Attack")
-    c.t("ToIdle2D", "Idle2D", exit=1.0)
-    c.t("Idle2D", hub, exit=1.0)
-    chain(c, hub, 5, ["ToEatA", "EatA", "EatB"], hold="EatB")
-    chain(c, hub, 6, ["ToEatC", "EatC"], hold="EatC")
+    lead_in(c, hub, "ToIdle2D", "Idle2D", "Idle=4", "Move=0", "!Attack")
+    feeding(c, hub, 5, lead_ins=True)
     chain(c, hub, 7, ["ToSleep1", "ToSleep2", "Sleep"], hold="Sleep")
     deaths(c, [("Idle1A", "Die1", "Die1-"), ("Idle2A", "Die2", "Die2-")])
     c.write("carn.json")
@@ -381,9 +407,7 @@ def pachy():
     c = Controller("Pachycephalosaurus", "Pachy", island_parameters(False))
     hub = c.state("IdleA", loop=True)
     locomotion(c, hub, back_growl="WalkGrowl-")
-    strafes(c, hub, "Strafe+", "Strafe-")
-    c.t(hub, "Strafe+", "Move=-10", "!Attack")
-    c.t(hub, "Strafe-", "Move=10", "!Attack")
+    strafes(c, hub, "Strafe+", "Strafe-", turning=True)
     c.state("RunAtk", loop=False)
     c.t("Run", "RunAtk", "Attack")
     c.t("RunAtk", "Run", exit=1.0)
@@ -392,10 +416,8 @@ def pachy():
     c.state("ToIdle2A", loop=False)  # a crouch-and-rise variant of the third idle
     c.t(hub, "ToIdle2A", "Idle=3", "Move=0", "!Attack", "Turn<-0.3")
     c.t("ToIdle2A", hub, exit=1.0)
-    for i, s in enumerate(["IdleB", "IdleC", "IdleD"]):
-        oneshot(c, hub, s, "Idle=%d" % (i + 1), "Move=0", "!Attack")
-    chain(c, hub, 4, ["EatA", "EatB"], hold="EatB")
-    chain(c, hub, 5, ["EatC"], hold="EatC")
+    idles(c, hub, ["IdleB", "IdleC", "IdleD"])
+    feeding(c, hub, 4, lead_ins=False)
     # Two ways down to sleep: the quick one, or kneeling first when turned away.
     c.state("ToSleep1", loop=False)
     c.state("ToSleep2", loop=False)
@@ -409,41 +431,17 @@ def pachy():
 
 def para():
     c = Controller("Parasaurolophus", "Para", island_parameters(False))
-    hub = c.state("Idle1A", loop=True)
-    c.state("Idle2A", loop=True)
-    locomotion(c, hub, back=None)
-    turns(c, hub, "Step1", "Step2")
-    c.state("Step1-", loop=False)
-    c.state("Step2-", loop=False)
-    c.t(hub, "Step1-", "Move=-1")
-    c.t("Step1-", "Step2-", "Move=-1", exit=1.0)
-    c.t("Step2-", "Step1-", "Move=-1", exit=1.0)
-    c.t("Step1-", hub, exit=1.0)
-    c.t("Step2-", hub, exit=1.0)
-    strafes(c, hub, "Strafe1+", "Strafe1-")
-    c.state("Strafe2+", loop=True)
-    c.state("Strafe2-", loop=True)
+    hub = large_biped(c, "Step1", "Step2")
     c.t("Strafe1+", "Strafe2+", "Idle=1")
     c.t("Strafe2+", hub, "Move!=-10")
     c.t("Strafe1-", "Strafe2-", "Idle=1")
     c.t("Strafe2-", hub, "Move!=10")
-    for s in ("WalkAtk1", "WalkAtk2"):
-        c.state(s, loop=False)
-        c.t(s, "Walk", exit=1.0)
-    c.t("Walk", "WalkAtk1", "Attack", "Turn>-0.01")
-    c.t("Walk", "WalkAtk2", "Attack", "Turn<-0.01")
-    oneshot(c, hub, "StepAtk1", "Attack", "Move=0", "Turn>0.3")
-    oneshot(c, hub, "StepAtk2", "Attack", "Move=0", "Turn<-0.3")
-    oneshot(c, hub, "IdleAtk1", "Attack", "Move=0", "Idle=1")
-    oneshot(c, hub, "IdleAtk2", "Attack", "Move=0")
+    side_attacks(c, "Walk", "WalkAtk1", "WalkAtk2")
+    stand_attacks(c, hub)
     # Idles 1..3 (+ the rise, index 4), eat 5, drink 6, sleep 7.
     oneshot(c, hub, "Idle1B", "Idle=1", "Move=0", "!Attack")
     oneshot(c, hub, "Idle1C", "Idle=2", "Move=0", "!Attack")
-    c.state("ToIdle1D", loop=False)
-    c.state("Idle1D", loop=False)
-    c.t(hub, "ToIdle1D", "Idle=3", "Move=0", "!Attack")
-    c.t("ToIdle1D", "Idle1D", exit=1.0)
-    c.t("Idle1D", "Idle2A", exit=1.0)
+    lead_in(c, hub, "ToIdle1D", "Idle1D", "Idle=3", "Move=0", "!Attack", back="Idle2A")
     c.t("Idle2A", hub, "Move!=0")
     c.t("Idle2A", hub, "Idle=0", exit=0.9)
     oneshot(c, "Idle2A", "Idle2B", "Idle=3", exit=1.0)
@@ -457,14 +455,8 @@ def para():
         c.t("ToRise%s-" % n, hub, exit=1.0)
     c.t(hub, "ToRise1", "Idle=4", "Turn>-0.01")
     c.t(hub, "ToRise2", "Idle=4", "Turn<-0.01")
-    chain(c, hub, 5, ["ToEatA", "EatA", "EatB"], hold="EatB")
-    chain(c, hub, 6, ["ToEatC", "EatC"], hold="EatC")
-    c.state("ToSit1", loop=False)
-    chain(c, hub, 7, ["ToSit", "SitIdle", "Sleep"], hold="Sleep", leave="ToSit-")
-    oneshot(c, "SitIdle", "SitGrowl", "Idle=1", back="SitIdle")
-    c.t("SitIdle", "ToSit-", "Idle=0")
-    c.t("Walk", "ToSit1", "Move=0", "Idle=7")
-    c.t("ToSit1", "SitIdle", exit=1.0)
+    feeding(c, hub, 5, lead_ins=True)
+    sitting(c, hub, 7, leave="ToSit-", from_walk=True)
     deaths(c, [("Idle1A", "Die1", "Die1-"), ("Idle2A", "Die2", "Die2-")])
     c.write("para.json")
 
@@ -473,23 +465,12 @@ def proto():
     c = Controller("Protoceratops", "Proto", island_parameters(False))
     hub = c.state("IdleA", loop=True)
     locomotion(c, hub, back_growl="WalkGrowl-")
-    strafes(c, hub, "Strafe+", "Strafe-")
-    c.t(hub, "Strafe+", "Move=-10", "!Attack")
-    c.t(hub, "Strafe-", "Move=10", "!Attack")
-    c.state("RunAtk1", loop=False)
-    c.state("RunAtk2", loop=False)
-    c.t("Run", "RunAtk1", "Attack", "Turn>-0.01")
-    c.t("Run", "RunAtk2", "Attack", "Turn<-0.01")
-    c.t("RunAtk1", "Run", exit=1.0)
-    c.t("RunAtk2", "Run", exit=1.0)
+    strafes(c, hub, "Strafe+", "Strafe-", turning=True)
+    side_attacks(c, "Run", "RunAtk1", "RunAtk2")
     oneshot(c, hub, "IdleAtk", "Attack", "Move=0")
-    for i, s in enumerate(["IdleB", "IdleC", "IdleD", "IdleE"]):
-        oneshot(c, hub, s, "Idle=%d" % (i + 1), "Move=0", "!Attack")
-    chain(c, hub, 5, ["EatA", "EatB"], hold="EatB")
-    chain(c, hub, 6, ["EatC"], hold="EatC")
-    chain(c, hub, 7, ["ToSit", "SitIdle", "Sleep"], hold="Sleep", leave="ToSit-")
-    oneshot(c, "SitIdle", "SitGrowl", "Idle=1", back="SitIdle")
-    c.t("SitIdle", "ToSit-", "Idle=0")
+    idles(c, hub, ["IdleB", "IdleC", "IdleD", "IdleE"])
+    feeding(c, hub, 5, lead_ins=False)
+    sitting(c, hub, 7, leave="ToSit-")
     deaths(c, [("IdleA", "Die", "Die-")])
     c.write("proto.json")
 
