@@ -20,6 +20,8 @@ PACKAGES=(
   python3
   # the ad server's tests run it on a PostgreSQL server of their own
   postgresql
+  # the yardstick of the colouring fill's benchmark (bench/ only, never the game)
+  libopencv-imgproc-dev
 )
 
 missing=()

@@ -1,5 +1,9 @@
-// Animator evaluation for a crowd: the island aims at 1,000 dinosaurs in one frame,
-// so 500 creatures of 40 bones must animate in under 2 ms (4 us each).
+// Animator evaluation for a crowd: the island aims at 1,000 dinosaurs in one frame, so
+// 1,000 raptors must animate in under 1.5 ms, and the time per creature must stay flat
+// (within 1.2x) from 100 to 2,000 creatures, where the crowd no longer fits the caches.
+// "per_creature" is printed in time units (a rate inverted: seconds per creature).
+//
+//   ./build/release/bench/animation/animation_bench --benchmark_filter=Raptor
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -72,10 +76,10 @@ void BM_AnimateCrowdOf40BoneChains(benchmark::State& state) {
       for (int i = 0; i < creatures; i += 2) animators[i]->SetInteger("Move", (frame / 30) % 2);
     system.OnAnimate();
   }
-  state.counters["us_per_creature"] = benchmark::Counter(
+  state.counters["per_creature"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * creatures, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AnimateCrowdOf40BoneChains)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimateCrowdOf40BoneChains)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The real raptor rig (about 40 bones, 31 of them animated) walking.
 void BM_AnimateRaptorCrowd(benchmark::State& state) {
@@ -89,9 +93,9 @@ void BM_AnimateRaptorCrowd(benchmark::State& state) {
   eng->time().deltaTime = 1.0f / 60;
   AnimationSystem& system = eng->System<AnimationSystem>();
   for (auto _ : state) system.OnAnimate();
-  state.counters["us_per_creature"] = benchmark::Counter(
+  state.counters["per_creature"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * creatures, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AnimateRaptorCrowd)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimateRaptorCrowd)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

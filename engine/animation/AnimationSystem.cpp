@@ -33,6 +33,7 @@ void AnimationSystem::OnAnimate() {
   for (size_t i = 0; i < count; ++i) {
     Animator* a = animators_[i];
     if (!a) continue;
+    if (i + 1 < count && animators_[i + 1]) animators_[i + 1]->PrefetchBones();
     a->Update(a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime);
   }
   stepping_ = false;

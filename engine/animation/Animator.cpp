@@ -258,6 +258,7 @@ AnimatorTransitionInfo Animator::GetAnimatorTransitionInfo(int layer) const {
 void Animator::Bind() {
   bound_ = true;
   bones_.clear();
+  liveBones_.clear();
   restPose_.clear();
   channels_.clear();
   missingPaths_.clear();
@@ -334,6 +335,9 @@ void Animator::Bind() {
       for (const BoundCurve& bc : st.curves)
         covered[bc.bone] |= (bc.curve->position.empty() ? 0 : 1) | (bc.curve->rotation.empty() ? 0 : 2);
       st.coversAll = covered == channels_;
+      st.uncovered.clear();
+      for (size_t i = 0; i < covered.size(); ++i)
+        if (covered[i] != channels_[i]) st.uncovered.push_back(static_cast<int>(i));
     }
   // Deepest bones are written first (see EvaluatePose).
   std::vector<int> depth(bones_.size(), 0);
@@ -585,10 +589,10 @@ void Animator::EvaluatePose() {
     const LayerRuntime& lr = layers_[l];
     if (l == 0) {
       // Bones a clip leaves alone go back to their rest pose.
-      if (!lr.states[lr.current.state].coversAll) pose_ = restPose_;
+      for (int i : lr.states[lr.current.state].uncovered) pose_[i] = restPose_[i];
       SampleState(lr, lr.current, pose_);
       if (lr.inTransition) {
-        if (!lr.states[lr.next.state].coversAll) scratch_ = restPose_;
+        for (int i : lr.states[lr.next.state].uncovered) scratch_[i] = restPose_[i];
         SampleState(lr, lr.next, scratch_);
         float w = lr.transitionDuration > 0 ? Mathf::Clamp01(lr.transitionTime / lr.transitionDuration) : 1.0f;
         for (size_t i = 0; i < pose_.size(); ++i) {
@@ -614,8 +618,13 @@ void Animator::EvaluatePose() {
   // changed stops at once, so the frame marks each transform about once. A bone whose
   // pose did not move is not written at all: marking a transform visits its children,
   // and across a crowd those visits cost more than the sampling.
+  if (liveBonesChecked_ != transform()->descendantsLeft() || liveBones_.size() != bones_.size()) {
+    liveBonesChecked_ = transform()->descendantsLeft();
+    liveBones_.resize(bones_.size());
+    for (size_t i = 0; i < bones_.size(); ++i) liveBones_[i] = bones_[i].get();
+  }
   for (int i : writeOrder_) {
-    Transform* b = bones_[i].get();
+    Transform* b = liveBones_[i];
     if (!b) continue;
     if (channels_[i] & 1) {
       const Vector3& p = pose_[i].position;
@@ -693,6 +702,11 @@ void Animator::ApplyRootMotion(float dt) {
     return;
   }
   t->SetPositionAndRotation(t->position() + deltaPosition_, deltaRotation_ * t->rotation());
+}
+
+void Animator::PrefetchBones() const {
+  for (Transform* b : liveBones_)
+    if (b) b->PrefetchLocalPose();
 }
 
 bool Animator::isVisible() const {

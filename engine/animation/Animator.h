@@ -148,6 +148,9 @@ class Animator final : public Component {
   // Advances by `deltaTime` seconds (before `speed`) and writes the pose. The
   // AnimationSystem calls it every frame; tests and tools may call it directly.
   void Update(float deltaTime);
+  // Asks the memory system for the bones this animator will write next, so a crowd too
+  // big for the caches runs at the speed of one that fits.
+  void PrefetchBones() const;
   // Finds the bones again (after the hierarchy below the object changed).
   void Rebind();
   // Number of bones the controller's clips drive that were found below the object.
@@ -174,6 +177,7 @@ class Animator final : public Component {
     float length = 1;
     bool loop = false;
     bool coversAll = false;  // its clip sets every animated channel: no rest pose needed first
+    std::vector<int> uncovered;  // bones with an animated channel its clip leaves alone
     int nameHash = 0, fullPathHash = 0, tagHash = 0;
     std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;
   };
@@ -235,6 +239,11 @@ class Animator final : public Component {
   std::vector<float> dampVelocity_;
   std::vector<LayerRuntime> layers_;
   std::vector<Ref<Transform>> bones_;
+  // The bones as plain pointers, checked against bones_ again only when a transform
+  // left this object's subtree: a crowd reads them every frame, and the references'
+  // liveness records are one more scattered memory read per bone.
+  std::vector<Transform*> liveBones_;
+  uint32_t liveBonesChecked_ = ~0u;
   std::vector<BonePose> restPose_;
   std::vector<uint8_t> channels_;  // bit 0 position, bit 1 rotation animated
   std::vector<int> writeOrder_;

@@ -285,6 +285,7 @@ void Engine::DestroyNow(GameObject* root) {
   if (Transform* p = root->transform()->parent()) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), root->transform()), sib.end());
+    p->NoteDescendantLeft();
     root->transform()->parent_ = nullptr;
   }
   // Free children before parents so no transform points at freed memory.

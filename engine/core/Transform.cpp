@@ -7,16 +7,25 @@
 
 namespace engine {
 
+// A transform whose world cache is stale has a stale subtree too (a child's world is
+// only ever worked out after its parent's), and while its change flag is set the whole
+// subtree's flags are set unless one was cleared since, which ClearHasChanged records on
+// the way up. So a move of a transform that is already dirty, changed and has no cleared
+// flag below touches nothing else: an animated bone chain costs one visit per bone a
+// frame instead of a walk over every child of every bone written.
 void Transform::MarkDirty() {
-  hasChanged = true;
-  if (worldDirty_) {
-    // A dirty transform's subtree is dirty already; only the change flags may lag.
-    for (Transform* c : children_)
-      if (!c->hasChanged || !c->worldDirty_) c->MarkDirty();
-    return;
-  }
+  if (worldDirty_ && hasChanged_ && !changeClearedBelow_) return;
   worldDirty_ = true;
+  hasChanged_ = true;
+  changeClearedBelow_ = false;
   for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::ClearHasChanged() {
+  if (!hasChanged_) return;
+  hasChanged_ = false;
+  for (Transform* p = parent_; p && p->hasChanged_ && !p->changeClearedBelow_; p = p->parent_)
+    p->changeClearedBelow_ = true;
 }
 
 void Transform::UpdateWorld() const {
@@ -130,6 +139,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_->NoteDescendantLeft();
   } else if (newParent) {
     // Leaving root level: the object now belongs to the new parent's scene.
   }

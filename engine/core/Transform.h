@@ -77,15 +77,30 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* parent) const;
   // The path of names from the root ("Anky/root/pelvis").
   std::string GetPath() const;
+  // Moves each time a transform leaves this one's subtree (reparented away or
+  // destroyed), so a cache of pointers into the subtree knows when to check itself.
+  uint32_t descendantsLeft() const { return descendantsLeft_; }
+  // A hint that the local pose is about to be written (from the local position to the
+  // change flags); it changes nothing.
+  void PrefetchLocalPose() const {
+    __builtin_prefetch(&localPosition_, 1);
+    __builtin_prefetch(&parent_, 1);
+    __builtin_prefetch(&worldDirty_, 1);
+  }
 
-  // Set whenever this transform or a parent moves; the physics sync clears it.
-  bool hasChanged = true;
+  // True whenever this transform or a parent moved since the flag was last cleared;
+  // the physics sync clears it on the transforms it has taken in.
+  bool hasChanged() const { return hasChanged_; }
+  void ClearHasChanged();
 
  private:
   friend class GameObject;
   friend class Engine;
   void MarkDirty();
   void UpdateWorld() const;
+  void NoteDescendantLeft() {
+    for (Transform* t = this; t; t = t->parent_) ++t->descendantsLeft_;
+  }
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -93,6 +108,11 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 
+  uint32_t descendantsLeft_ = 0;
+  bool hasChanged_ = true;
+  // Some transform below has had its change flag cleared while this one's was set, so
+  // the next move must walk down to set it again.
+  bool changeClearedBelow_ = false;
   mutable bool worldDirty_ = true;
   mutable Vector3 worldPosition_;
   mutable Quaternion worldRotation_;

@@ -480,7 +480,7 @@ void World::RebuildBody(BodyRec& b) {
   }
   b.inWorld = true;
   b.dirty = false;
-  t->hasChanged = false;
+  t->ClearHasChanged();
 
   for (ColliderRec* tr : b.triggers) {
     tr->localToBody = tr->col->transform() == t ? btTransform::getIdentity() : objInv * ObjectWorld(tr->col->transform());
@@ -643,7 +643,7 @@ void World::DetectChanges() {
       c.ownerDirty = true;
       structureDirty_ = true;
     }
-    if (t->hasChanged && c.shape) {
+    if (t->hasChanged() && c.shape) {
       Vector3 s = t->lossyScale();
       if ((s - c.scaleSeen).sqrMagnitude() > 1e-10f) {
         c.shapeDirty = true;
@@ -661,12 +661,12 @@ void World::SyncIn(bool consumeMoves) {
     Transform* t = b.t;
     const btTransform comShift(btQuaternion::getIdentity(), ToBt(b.com));
     bool teleported = false;
-    if (t->hasChanged) {
+    if (t->hasChanged()) {
       btTransform w = ObjectWorld(t) * comShift;
       body->setCenterOfMassTransform(w);
       body->setInterpolationWorldTransform(w);
       if (!b.rb->isKinematic()) body->activate(true);
-      t->hasChanged = false;
+      t->ClearHasChanged();
       teleported = true;
     }
     if (consumeMoves) b.movedThisStep = false;
@@ -694,8 +694,8 @@ void World::SyncIn(bool consumeMoves) {
       bits |= 1u << layer;
       mask |= layerMatrix_[layer];
       Transform* ct = s->t;
-      if (ct == t || !ct->hasChanged) continue;
-      ct->hasChanged = false;
+      if (ct == t || !ct->hasChanged()) continue;
+      ct->ClearHasChanged();
       if (!haveInv) {
         objInv = ObjectWorld(t).inverse();
         haveInv = true;
@@ -718,8 +718,8 @@ void World::SyncIn(bool consumeMoves) {
     bool triggerMoved = false;
     for (ColliderRec* tr : b.triggers) {
       Transform* ct = tr->t;
-      if (ct == t || !ct->hasChanged) continue;
-      ct->hasChanged = false;
+      if (ct == t || !ct->hasChanged()) continue;
+      ct->ClearHasChanged();
       if (!haveInv) {
         objInv = ObjectWorld(t).inverse();
         haveInv = true;
@@ -741,8 +741,8 @@ void World::SyncIn(bool consumeMoves) {
   }
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    if (c.owner || !c.object || !c.t->hasChanged) continue;
-    c.t->hasChanged = false;
+    if (c.owner || !c.object || !c.t->hasChanged()) continue;
+    c.t->ClearHasChanged();
     btTransform w = ObjectWorld(c.t) * c.shapeOffset;
     c.object->setWorldTransform(w);
     c.object->setInterpolationWorldTransform(w);
@@ -970,7 +970,7 @@ void World::SyncOut(float dt) {
     btQuaternion q;
     objW.getBasis().getRotation(q);
     t->SetPositionAndRotation(FromBt(objW.getOrigin()), FromBt(q));
-    t->hasChanged = false;
+    t->ClearHasChanged();
     for (ColliderRec* tr : b.triggers) PlaceAttachedTrigger(*tr, objW);
   }
 }

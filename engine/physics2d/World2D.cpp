@@ -365,7 +365,7 @@ void World::Flush() {
     def.angularVelocity = rb->angularVelocity_ * Mathf::Deg2Rad;
     b.body = world_->CreateBody(&def);
     ApplyBodySettings(b);
-    t->hasChanged = false;
+    t->ClearHasChanged();
     b.dirty = true;
   }
   for (auto& up : colliders_) {
@@ -446,7 +446,7 @@ void World::Step(float dt) {
       c.ownerDirty = true;
       structureDirty_ = true;
     }
-    if (t->hasChanged && !c.shapeDirty && !NearlyEqual(ColliderToBody(c), c.placedWith)) {
+    if (t->hasChanged() && !c.shapeDirty && !NearlyEqual(ColliderToBody(c), c.placedWith)) {
       c.shapeDirty = true;
       structureDirty_ = true;
     }
@@ -470,10 +470,10 @@ void World::SyncIn(float dt) {
     if (!b.body) continue;
     b2Body* body = b.body;
     Transform* t = b.rb->transform();
-    if (t->hasChanged) {
+    if (t->hasChanged()) {
       body->SetTransform(ToB2(Vector2(t->position())), AngleOf(t->rotation()));
       if (body->GetType() != b2_staticBody) body->SetAwake(true);
-      t->hasChanged = false;
+      t->ClearHasChanged();
     }
     b.movedThisStep = false;
     if (b.hasMovePos || b.hasMoveRot) {
@@ -500,9 +500,9 @@ void World::SyncIn(float dt) {
   }
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    if (!c.ownBody || !c.col->transform()->hasChanged) continue;
+    if (!c.ownBody || !c.col->transform()->hasChanged()) continue;
     Transform* t = c.col->transform();
-    t->hasChanged = false;
+    t->ClearHasChanged();
     c.ownBody->SetTransform(ToB2(Vector2(t->position())), AngleOf(t->rotation()));
   }
 }
@@ -538,7 +538,7 @@ void World::SyncOut() {
     }
     b2Vec2 p = body->GetPosition();
     t->SetPositionAndRotation({p.x, p.y, old.z}, turn);
-    t->hasChanged = false;
+    t->ClearHasChanged();
   }
 }
 

@@ -1112,9 +1112,21 @@ class GlRendererImpl final : public GlRenderer {
     glBindTexture(GL_TEXTURE_2D, g.id);
     if (g.version != tex->version() || g.width != tex->width() || g.height != tex->height()) {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      PixelRect changed;
       if (g.width == tex->width() && g.height == tex->height() && g.version != 0) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width(), tex->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        tex->pixels().data());
+        // A tap in the colouring book changes one region of a big picture: only that
+        // rectangle goes up, read straight out of the whole picture's rows.
+        if (!tex->ChangedSince(g.version, &changed)) changed = {0, 0, tex->width(), tex->height()};
+        if (!changed.empty()) {
+          glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->width());
+          glPixelStorei(GL_UNPACK_SKIP_PIXELS, changed.x);
+          glPixelStorei(GL_UNPACK_SKIP_ROWS, changed.y);
+          glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x, changed.y, changed.width, changed.height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, tex->pixels().data());
+          glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+          glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+          glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        }
       } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      tex->pixels().data());

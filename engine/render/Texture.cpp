@@ -52,7 +52,36 @@ void Texture2D::Resize(int width, int height, Color32 fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  ApplyRegion({0, 0, width_, height_});
+}
+
+void Texture2D::ApplyRegion(PixelRect r) {
+  int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+  int x1 = std::min(width_, r.x + r.width), y1 = std::min(height_, r.y + r.height);
   ++version_;
+  Change& c = changes_[version_ % kChangesKept];
+  c.version = version_;
+  c.region = x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+bool Texture2D::ChangedSince(uint64_t version, PixelRect* region) const {
+  if (version >= version_) {
+    *region = {};
+    return true;
+  }
+  if (version_ - version > static_cast<uint64_t>(kChangesKept)) return false;
+  int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+  for (uint64_t v = version + 1; v <= version_; ++v) {
+    const Change& c = changes_[v % kChangesKept];
+    if (c.version != v) return false;  // made before changes were recorded
+    if (c.region.empty()) continue;
+    x0 = std::min(x0, c.region.x);
+    y0 = std::min(y0, c.region.y);
+    x1 = std::max(x1, c.region.x + c.region.width);
+    y1 = std::max(y1, c.region.y + c.region.height);
+  }
+  *region = x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+  return true;
 }
 
 std::shared_ptr<Sprite> Sprite::Create(TexturePtr texture) {

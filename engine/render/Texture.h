@@ -12,6 +12,13 @@
 namespace engine {
 
 enum class FilterMode { Point, Bilinear };
+
+// A rectangle of whole pixels: columns x .. x + width - 1, rows y .. y + height - 1.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
 enum class WrapMode { Clamp, Repeat };
 
 class Texture2D {
@@ -31,11 +38,19 @@ class Texture2D {
   // Bilinear sample at normalized coordinates.
   Color GetPixelBilinear(float u, float v) const;
   const std::vector<Color32>& pixels() const { return pixels_; }
+  // The pixels in place, for code that edits a few of a big picture without copying
+  // it; call Apply or ApplyRegion afterwards.
+  Color32* pixelData() { return pixels_.data(); }
   void SetPixels(std::vector<Color32> pixels);  // size must be width * height
   void Resize(int width, int height, Color32 fill = Color32{0, 0, 0, 0});
   // Marks the pixels changed so the renderer uploads them again.
-  void Apply() { ++version_; }
+  void Apply() { ApplyRegion({0, 0, width_, height_}); }
+  // Marks only `region` changed (clipped to the picture): the renderer uploads just it.
+  void ApplyRegion(PixelRect region);
   uint64_t version() const { return version_; }
+  // The part of the picture changed after `version`, when it is still on record (the
+  // last few changes are); false means the whole picture has to be taken again.
+  bool ChangedSince(uint64_t version, PixelRect* region) const;
 
   // Kept for code that wants to mark a picture; the renderer does not use them: it keeps
   // its own table per GL context (a texture may be drawn by more than one engine, each
@@ -48,6 +63,12 @@ class Texture2D {
   int height_ = 0;
   std::vector<Color32> pixels_;
   uint64_t version_ = 1;
+  struct Change {
+    uint64_t version = 0;  // the version this change made
+    PixelRect region;
+  };
+  static constexpr int kChangesKept = 8;
+  Change changes_[kChangesKept];
 };
 
 using TexturePtr = std::shared_ptr<Texture2D>;

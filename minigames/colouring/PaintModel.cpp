@@ -1,6 +1,8 @@
 #include "minigames/colouring/PaintModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <sstream>
 
@@ -231,37 +233,148 @@ void FloodFill::Fill2(TexturePtr texture, Vector2 clickPoint, Color32 newColor, 
   StartCoroutine(FillRoutine(std::move(texture), clickPoint, newColor, oldColor, addToHistory, playFillSFX, false));
 }
 
-int FloodFill::FillPixels(std::vector<Color32>& px, int width, int height, int sx, int sy, Color32 newColor,
-                          Color32 oldColor) {
-  if (newColor == oldColor || sx < 0 || sy < 0 || sx >= width || sy >= height) return 0;
-  auto at = [&](int x, int y) -> Color32& { return px[static_cast<size_t>(x + width * y)]; };
-  std::vector<std::pair<int, int>> queue;
-  queue.emplace_back(sx, sy);
-  int painted = 0;
-  while (!queue.empty()) {
-    auto [qx, qy] = queue.back();
-    queue.pop_back();
-    int x = qx;
-    while (x >= 0 && at(x, qy) == oldColor) --x;
-    ++x;
-    bool spanBelow = false, spanAbove = false;
-    while (x < width && at(x, qy) == oldColor) {
-      at(x, qy) = newColor;
-      ++painted;
-      if (qy > 0) {
-        bool old = at(x, qy - 1) == oldColor;
-        if (old && !spanBelow) queue.emplace_back(x, qy - 1);
-        spanBelow = old;
-      }
-      if (qy < height - 1) {
-        bool old = at(x, qy + 1) == oldColor;
-        if (old && !spanAbove) queue.emplace_back(x, qy + 1);
-        spanAbove = old;
-      }
-      ++x;
+namespace {
+
+// Pixels are compared as whole 4-byte values.
+inline uint32_t Bits(Color32 c) {
+  uint32_t v;
+  std::memcpy(&v, &c, sizeof v);
+  return v;
+}
+
+// Paints the run of `old` pixels that starts at x with `paint` and returns where it
+// ends (the first pixel that is not `old`, or `end`). Most of a fill's time is spent
+// here, so it looks at and paints four pixels a step, in one pass.
+inline int PaintRun(Color32* r, int x, int end, uint32_t old, Color32 paint) {
+  const uint64_t oldTwo = static_cast<uint64_t>(old) << 32 | old;
+  const uint64_t newTwo = static_cast<uint64_t>(Bits(paint)) << 32 | Bits(paint);
+  while (x + 4 <= end) {
+    uint64_t a, b;
+    std::memcpy(&a, r + x, sizeof a);
+    std::memcpy(&b, r + x + 2, sizeof b);
+    if (a != oldTwo || b != oldTwo) break;
+    std::memcpy(r + x, &newTwo, sizeof newTwo);
+    std::memcpy(r + x + 2, &newTwo, sizeof newTwo);
+    x += 4;
+  }
+  if (x + 2 <= end) {
+    uint64_t a;
+    std::memcpy(&a, r + x, sizeof a);
+    if (a == oldTwo) {
+      std::memcpy(r + x, &newTwo, sizeof newTwo);
+      x += 2;
     }
   }
+  while (x < end && Bits(r[x]) == old) r[x++] = paint;
+  return x;
+}
+
+// A run of row `y` from xl to xr whose row y - dy is painted already; the fill looks at
+// row y under it. Keeping where a run came from means the row it came from is never
+// scanned again, except where the new run reaches past it.
+struct Span {
+  int y, xl, xr, dy;
+};
+
+// First in, first out: the front of the fill moves across the picture row by row, so
+// the rows it works on stay in the cache, where a stack would climb one narrow strip to
+// the top before it turns to the next. A ring, so the spans taken out make room.
+class SpanQueue {
+ public:
+  SpanQueue() : ring_(256) {}
+  bool empty() const { return head_ == tail_; }
+  void Push(const Span& s) {
+    if (tail_ - head_ == ring_.size()) Grow();
+    ring_[tail_++ & (ring_.size() - 1)] = s;
+  }
+  Span Pop() { return ring_[head_++ & (ring_.size() - 1)]; }
+
+ private:
+  void Grow() {
+    std::vector<Span> bigger(ring_.size() * 2);
+    for (size_t i = head_; i != tail_; ++i) bigger[i - head_] = ring_[i & (ring_.size() - 1)];
+    tail_ -= head_;
+    head_ = 0;
+    ring_.swap(bigger);
+  }
+  std::vector<Span> ring_;  // a power of two long
+  size_t head_ = 0, tail_ = 0;
+};
+
+}  // namespace
+
+int FloodFill::FillPixels(Color32* pixels, int width, int height, int sx, int sy, Color32 newColor, Color32 oldColor,
+                          PixelRect* changed) {
+  if (changed) *changed = {};
+  if (!pixels || newColor == oldColor || sx < 0 || sy < 0 || sx >= width || sy >= height) return 0;
+  static_assert(sizeof(Color32) == sizeof(uint32_t));
+  const uint32_t old = Bits(oldColor);
+  auto row = [&](int y) { return pixels + static_cast<size_t>(width) * static_cast<size_t>(y); };
+  auto isOld = [&](const Color32* p) { return Bits(*p) == old; };
+  Color32* seedRow = row(sy);
+  if (!isOld(seedRow + sx)) return 0;
+
+  int painted = 0;
+  int minX = sx, maxX = sx, minY = sy, maxY = sy;
+  SpanQueue queue;
+  auto push = [&](int y, int xl, int xr, int dy) {
+    if (y >= 0 && y < height) queue.Push({y, xl, xr, dy});
+  };
+  auto paint = [&](Color32* r, int y, int l) {  // returns one past the run
+    const int x = PaintRun(r, l, width, old, newColor);
+    painted += x - l;
+    minX = std::min(minX, l);
+    maxX = std::max(maxX, x - 1);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+    return x;
+  };
+
+  int l = sx;
+  while (l > 0 && isOld(seedRow + l - 1)) --l;
+  int x = paint(seedRow, sy, l);
+  push(sy + 1, l, x - 1, 1);
+  push(sy - 1, l, x - 1, -1);
+
+  while (!queue.empty()) {
+    const Span s = queue.Pop();
+    Color32* r = row(s.y);
+    x = s.xl;
+    if (isOld(r + x)) {
+      // The first run may reach left past the one it came from.
+      l = x;
+      while (l > 0 && isOld(r + l - 1)) --l;
+    } else {
+      while (x <= s.xr && !isOld(r + x)) ++x;
+      if (x > s.xr) continue;
+      l = x;
+    }
+    while (true) {
+      x = paint(r, s.y, l);
+      push(s.y + s.dy, l, x - 1, s.dy);
+      // Where the run reaches past the one below it, the row it came from is unseen.
+      if (l < s.xl) push(s.y - s.dy, l, s.xl - 1, -s.dy);
+      if (x - 1 > s.xr) push(s.y - s.dy, s.xr + 1, x - 1, -s.dy);
+      ++x;  // x was not old (or past the edge)
+      while (x <= s.xr && !isOld(r + x)) ++x;
+      if (x > s.xr) break;
+      l = x;
+    }
+  }
+  if (changed) *changed = {minX, minY, maxX - minX + 1, maxY - minY + 1};
   return painted;
+}
+
+int FloodFill::WhitePixels(const TexturePtr& texture) {
+  if (!texture) return 0;
+  WhiteCount& wc = whiteCounts_[texture.get()];
+  if (wc.texture.lock() != texture || wc.version != texture->version()) {
+    const Color32 white{255, 255, 255, 255};
+    wc.texture = texture;
+    wc.version = texture->version();
+    wc.whites = static_cast<int>(std::count(texture->pixels().begin(), texture->pixels().end(), white));
+  }
+  return wc.whites;
 }
 
 Coroutine FloodFill::FillRoutine(TexturePtr texture, Vector2 clickPoint, Color32 newColor, Color32 oldColor,
@@ -272,14 +385,16 @@ Coroutine FloodFill::FillRoutine(TexturePtr texture, Vector2 clickPoint, Color32
   int w = texture->width(), h = texture->height();
   int sx = static_cast<int>(clickPoint.x), sy = static_cast<int>(clickPoint.y);
   if (clickPoint.x < 0 || clickPoint.y < 0 || sx >= w || sy >= h) co_return;
-  std::vector<Color32> px = texture->pixels();
-  FillPixels(px, w, h, sx, sy, newColor, oldColor);
+  if (texture->pixels().size() != static_cast<size_t>(w) * static_cast<size_t>(h)) co_return;
+  // The white count follows the picture fill by fill instead of a pass over it per tap.
+  const Color32 white{255, 255, 255, 255};
+  int whites = WhitePixels(texture);
+  PixelRect changed;
+  int painted = FillPixels(texture->pixelData(), w, h, sx, sy, newColor, oldColor, &changed);
+  if (oldColor == white) whites -= painted;
+  if (newColor == white) whites += painted;
   ShapesManager* sm = ShapesManager::instance.get();
   if (isDraw && sm) {
-    const Color32 white{255, 255, 255, 255};
-    int whites = 0;
-    for (const Color32& c : px)
-      if (c == white) ++whites;
     if (whites <= completeWhitePixels && sm->CurrentShape()) {
       int album = sm->selectedAlbum;
       int picture = sm->albums[static_cast<size_t>(album)].lastSelectedShape;
@@ -290,8 +405,10 @@ Coroutine FloodFill::FillRoutine(TexturePtr texture, Vector2 clickPoint, Color32
       }
     }
   }
-  texture->SetPixels(std::move(px));
-  texture->Apply();
+  texture->ApplyRegion(changed);
+  WhiteCount& wc = whiteCounts_[texture.get()];
+  wc.version = texture->version();
+  wc.whites = whites;
   if (addToHistory && sm) {
     if (ShapesManager::Shape* s = sm->CurrentShape()) s->history.AddToHistory({clickPoint, newColor, oldColor});
   }

@@ -3,6 +3,8 @@
 // and the fill live for the whole run once the book has been opened, so the history
 // survives the moves between the album, picture and painting scenes.
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -117,15 +119,29 @@ class FloodFill : public engine::Behaviour {
   int pending() const { return pending_; }
 
   // The span fill itself on a pixel array (row-major from the bottom row). Returns the
-  // number of pixels painted.
+  // number of pixels painted; `changed`, when given, receives the rectangle they span.
+  static int FillPixels(engine::Color32* pixels, int width, int height, int sx, int sy, engine::Color32 newColor,
+                        engine::Color32 oldColor, engine::PixelRect* changed = nullptr);
   static int FillPixels(std::vector<engine::Color32>& pixels, int width, int height, int sx, int sy,
-                        engine::Color32 newColor, engine::Color32 oldColor);
+                        engine::Color32 newColor, engine::Color32 oldColor) {
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
+    return FillPixels(pixels.data(), width, height, sx, sy, newColor, oldColor);
+  }
+  // White pixels left in a picture, kept up to date fill by fill (counted afresh only
+  // when the picture was changed some other way).
+  int WhitePixels(const engine::TexturePtr& texture);
 
  private:
   engine::Coroutine FillRoutine(engine::TexturePtr texture, engine::Vector2 clickPoint, engine::Color32 newColor,
                                 engine::Color32 oldColor, bool addToHistory, bool playFillSFX, bool isDraw);
   bool duplicate_ = false;
   int pending_ = 0;
+  struct WhiteCount {
+    std::weak_ptr<engine::Texture2D> texture;
+    uint64_t version = 0;
+    int whites = 0;
+  };
+  std::unordered_map<const engine::Texture2D*, WhiteCount> whiteCounts_;
 };
 
 // Writes every picture's history to the preference store.

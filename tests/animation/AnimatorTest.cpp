@@ -463,6 +463,28 @@ TEST_F(AnimTest, ClipPosesTheBonesWithInterpolationAndBlends) {
   EXPECT_NEAR(neck->localEulerAngles().x, 45.0f, 1.0f);
 }
 
+// The animator keeps its bones as plain pointers between frames; a bone destroyed (or
+// first moved out of the creature and then destroyed) must simply stop being animated.
+TEST_F(AnimTest, ABoneDestroyedWhileAnimatingIsLeftAlone) {
+  for (bool reparentFirst : {false, true}) {
+    auto turn = MakeClip("T|Turn", 1, true, "Dino/root/neck", 90);
+    Animator* a = MakeAnimator(R"({"layers":[{"states":[{"name":"T|Turn","clip":"T|Turn"}]}]})", {turn});
+    Transform* neck = a->transform()->Find("Dino/root/neck");
+    ASSERT_TRUE(neck);
+    engine->RunFrames(3);
+    if (reparentFirst) {
+      neck->SetParent(nullptr);
+      engine->RunFrames(2);
+    }
+    Engine::Get().Destroy(neck->gameObject());
+    engine->RunFrames(5);  // the frames after the destroy
+    EXPECT_EQ(a->transform()->Find("Dino/root/neck"), nullptr);
+    EXPECT_GT(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0) << "it still plays";
+    Engine::Get().Destroy(a->gameObject());
+    engine->Step();
+  }
+}
+
 TEST_F(AnimTest, MissingBoneIsReportedAndTheRestStillAnimates) {
   auto c = MakeClip("T|A", 1, true, "Dino/root/neck", 90);
   BoneCurve ghost;

@@ -333,6 +333,37 @@ TEST_F(Book, FinishingAPicturePaysTenCoinsOnceEverAndShowsTheEffect) {
   EXPECT_EQ(GameObject::Find("Panel_Complete"), nullptr);
 }
 
+// The white count behind the finish rule is carried from fill to fill; it has to stay
+// the true count through undo and redo, and through a picture changed by other code.
+TEST_F(Book, TheFinishRuleCountsWhiteTrulyThroughUndoRedoAndOutsideChanges) {
+  MakeBook({{ThreeBands()}});
+  OpenPicture(0, 0);
+  auto tex = OpenTexture();
+  int coins = PlayerPrefsKey::GetGameCoins();
+  Brush(kRed);
+  Tap(3, 5);
+  Tap(12, 5);  // two bands red: 336 white left, not finished
+  EXPECT_EQ(FloodFill::instance->WhitePixels(tex), 336);
+  UIEvents::instance->UndoClickEvent();
+  eng->RunFrames(3);
+  EXPECT_EQ(FloodFill::instance->WhitePixels(tex), Count(*tex, kWhite));
+  UIEvents::instance->RedoClickEvent();
+  eng->RunFrames(3);
+  EXPECT_EQ(FloodFill::instance->WhitePixels(tex), 336);
+  EXPECT_EQ(PlayerPrefsKey::GetGameCoins(), coins);
+  // Other code blackens the last band but its bottom row, not through a fill. Colouring
+  // that row leaves no white at all: the picture is finished, which a count carried on
+  // from before the change (329 left) would miss.
+  for (int y = 1; y < 48; ++y)
+    for (int x = 17; x < 24; ++x) tex->SetPixel(x, y, kBlack);
+  tex->Apply();
+  Brush(kGreen);
+  Tap(20, 0);
+  EXPECT_EQ(Count(*tex, kWhite), 0);
+  EXPECT_EQ(FloodFill::instance->WhitePixels(tex), 0);
+  EXPECT_EQ(PlayerPrefsKey::GetGameCoins(), coins + 10);
+}
+
 // ---- the clear-picture dialog ---------------------------------------------------
 
 TEST_F(Book, TheTrashDialogStopsPaintingAndYesClearsNoKeeps) {

@@ -2,7 +2,9 @@
 // odd region shapes that a span queue gets wrong when it skips a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/colouring/PaintModel.h"
@@ -77,6 +79,19 @@ TEST(FloodFillPixels, FillsExactlyTheClosedRegionUnderTheSeed) {
     int reds = 0;
     for (auto& p : g.px) reds += p == R;
     EXPECT_EQ(painted, reds) << c.what;
+    // The rectangle reported changed is exactly the painted pixels' bounding box,
+    // since only it goes up to the GPU.
+    Grid again(c.before);
+    PixelRect changed;
+    FloodFill::FillPixels(again.px.data(), again.w, again.h, c.sx, c.sy, R, W, &changed);
+    PixelRect box;
+    int x0 = again.w, y0 = again.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < again.h; ++y)
+      for (int x = 0; x < again.w; ++x)
+        if (again.px[static_cast<size_t>(x + again.w * y)] == R)
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 >= 0) box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    EXPECT_EQ(changed, box) << c.what;
   }
 }
 
@@ -92,6 +107,41 @@ TEST(FloodFillPixels, SeedsOutsideThePictureOrSameColourChangeNothing) {
 TEST(FloodFillPixels, ABigOpenPictureFillsWhole) {
   std::vector<Color32> px(256u * 256u, W);
   EXPECT_EQ(FloodFill::FillPixels(px, 256, 256, 100, 200, R, W), 256 * 256);
+}
+
+// Random blobs: the fill must paint exactly what a plain pixel-by-pixel search of the
+// seed's four-connected region reaches, whatever the shapes (spirals, holes, spans that
+// reach past the run they came from on both sides, regions touching every edge).
+TEST(FloodFillPixels, MatchesAPixelByPixelSearchOnRandomPictures) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 60; ++round) {
+    const int w = 1 + static_cast<int>(next() % 70), h = 1 + static_cast<int>(next() % 40);
+    const int ink = static_cast<int>(next() % 60);  // percent of outline pixels
+    std::vector<Color32> px(static_cast<size_t>(w * h));
+    for (auto& p : px) p = static_cast<int>(next() % 100) < ink ? K : W;
+    const int sx = static_cast<int>(next() % static_cast<uint32_t>(w)), sy = static_cast<int>(next() % static_cast<uint32_t>(h));
+    std::vector<Color32> want = px;
+    int wantPainted = 0;
+    if (want[static_cast<size_t>(sx + w * sy)] == W) {
+      std::vector<std::pair<int, int>> todo{{sx, sy}};
+      want[static_cast<size_t>(sx + w * sy)] = R;
+      while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        ++wantPainted;
+        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; ++k) {
+          if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+          Color32& c = want[static_cast<size_t>(nx[k] + w * ny[k])];
+          if (c == W) c = R, todo.emplace_back(nx[k], ny[k]);
+        }
+      }
+    }
+    int painted = FloodFill::FillPixels(px, w, h, sx, sy, R, W);
+    EXPECT_EQ(painted, wantPainted) << "round " << round;
+    EXPECT_TRUE(px == want) << "round " << round << ": " << w << "x" << h << " seed " << sx << "," << sy;
+  }
 }
 
 TEST(HistoryText, PositionsAndColoursRoundTripAndDamageIsRefused) {

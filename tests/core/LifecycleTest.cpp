@@ -1,6 +1,8 @@
 // Lifecycle and frame order: what every behaviour of the game relies on.
 #include <algorithm>
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "tests/core/Fixture.h"
@@ -183,6 +185,44 @@ TEST_F(EngineTest, WorldTransformFollowsParent) {
   EXPECT_NEAR(p.z, 0, 1e-4);
   child->transform()->SetPosition({1, 0, 0});
   EXPECT_NEAR(child->transform()->localPosition().magnitude(), 0, 1e-4);
+}
+
+// A move marks the subtree once and later moves of a subtree already marked stop at
+// once; a change flag cleared below a marked transform must still come back on the next
+// move above it, and world positions must follow every move whatever was read between.
+TEST_F(EngineTest, ChangeFlagsAndWorldCachesFollowEveryMoveOfAChain) {
+  Transform* a = GameObject::Create("a")->transform();
+  Transform* b = GameObject::Create("b", a)->transform();
+  Transform* c = GameObject::Create("c", b)->transform();
+  Transform* d = GameObject::Create("d", c)->transform();
+  for (Transform* t : {a, b, c, d}) t->SetLocalPosition({0, 1, 0});
+  struct Step {
+    const char* what;
+    std::vector<Transform*> clear;  // change flags the physics sync clears
+    bool readWorld;                 // world values read after the move (a read cleans the caches)
+    Transform* moved;
+    std::vector<bool> changed;      // a, b, c, d afterwards
+  };
+  const std::vector<Step> steps{
+      {"a move of the top marks all", {a, b, c, d}, false, a, {true, true, true, true}},
+      {"a leaf cleared under a marked chain comes back", {d}, false, b, {true, true, true, true}},
+      {"two cleared below, moved in the middle", {c, d}, true, a, {true, true, true, true}},
+      {"the top cleared, a leaf cleared, the middle moves", {a, d}, false, c, {false, true, true, true}},
+      {"everything read and cleared, the leaf moves", {a, b, c, d}, true, d, {false, false, false, true}},
+      {"the top cleared first, the leaf next, the top moves", {a, d}, false, a, {true, true, true, true}},
+  };
+  float y = 1;
+  for (const Step& s : steps) {
+    for (Transform* t : s.clear) t->ClearHasChanged();
+    y += 1;
+    s.moved->SetLocalPosition({0, y, 0});
+    const Transform* all[] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(all[i]->hasChanged(), s.changed[static_cast<size_t>(i)]) << s.what << " #" << i;
+    if (!s.readWorld) continue;
+    float want = 0;
+    for (Transform* t : {a, b, c, d}) want += t->localPosition().y;
+    EXPECT_NEAR(d->position().y, want, 1e-4) << s.what;
+  }
 }
 
 TEST_F(EngineTest, DestroyDuringUpdateOfAnotherObjectIsSafe) {

@@ -290,6 +290,81 @@ TEST_F(RenderFrame, RenderTextureAndCameraPhotograph) {
   EXPECT_EQ(eng->log().Count("target texture; not rendered"), 1);
 }
 
+// A picture drawn one screen pixel per texel, changed between frames in rectangles:
+// what is on screen must follow the CPU pixels exactly, whether one region, several
+// regions in one frame, or more changes than are kept on record went up.
+TEST_F(RenderFrame, ChangedRegionsOfAPictureReachTheScreen) {
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto tex = std::make_shared<Texture2D>(64, 48, Color32{255, 255, 255, 255});
+  tex->filterMode = FilterMode::Point;
+  QuadProducer p;
+  OverlayQuad q;
+  q.rect = Rect{0, 0, 64, 48};
+  q.texture = tex;
+  p.quads.push_back(q);
+  rs->AddOverlayProducer(&p);
+  Frame();
+  auto paint = [&](PixelRect r, Color32 c) {
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x) tex->SetPixel(x, y, c);
+    tex->ApplyRegion(r);
+  };
+  auto expectScreenMatches = [&](const char* what) {
+    auto frame = Frame();
+    ASSERT_TRUE(frame);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        Color32 a = frame->GetPixel(x, y), b = tex->GetPixel(x, y);
+        wrong += std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2;
+      }
+    EXPECT_EQ(wrong, 0) << what;
+  };
+  paint({5, 7, 10, 4}, Color32{255, 0, 0, 255});
+  expectScreenMatches("one region");
+  paint({40, 30, 6, 9}, Color32{0, 255, 0, 255});
+  paint({1, 40, 3, 3}, Color32{0, 0, 255, 255});
+  expectScreenMatches("two regions in one frame");
+  for (int i = 0; i < 12; ++i) paint({i * 5, i * 3, 4, 4}, Color32{200, 100, static_cast<uint8_t>(i * 20), 255});
+  expectScreenMatches("more changes than are on record");
+  rs->RemoveOverlayProducer(&p);
+}
+
+TEST(TextureChanges, TheChangedPartIsTheUnionSinceAVersionWhileOnRecord) {
+  Texture2D t(100, 80);
+  const uint64_t v0 = t.version();
+  PixelRect r;
+  EXPECT_FALSE(t.ChangedSince(0, &r)) << "a version from before any change on record";
+  t.ApplyRegion({10, 20, 5, 5});
+  const uint64_t v1 = t.version();
+  t.ApplyRegion({50, 2, 10, 3});
+  t.ApplyRegion({-5, 70, 10, 50});  // clipped to the picture
+  struct Case {
+    uint64_t since;
+    bool known;
+    PixelRect region;
+  };
+  const Case cases[] = {
+      {v0, true, {0, 2, 60, 78}},
+      {v1, true, {0, 2, 60, 78}},
+      {v1 + 1, true, {0, 70, 5, 10}},
+      {t.version(), true, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t.ChangedSince(c.since, &r), c.known) << c.since;
+    EXPECT_EQ(r, c.region) << c.since;
+  }
+  t.ApplyRegion({200, 200, 5, 5});  // wholly outside: nothing changed
+  EXPECT_TRUE(t.ChangedSince(t.version() - 1, &r));
+  EXPECT_TRUE(r.empty());
+  for (int i = 0; i < 20; ++i) t.ApplyRegion({i, i, 1, 1});
+  EXPECT_FALSE(t.ChangedSince(v1, &r)) << "too many changes ago";
+  t.Apply();
+  EXPECT_TRUE(t.ChangedSince(t.version() - 1, &r));
+  EXPECT_EQ(r, (PixelRect{0, 0, 100, 80}));
+}
+
 TEST_F(RenderFrame, ScreenshotIsWrittenAsPngTopRowFirst) {
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = Color::black();
