@@ -19,12 +19,18 @@ constexpr float kRate = static_cast<float>(Synth::kRate);
 class Noise {
  public:
   explicit Noise(uint32_t seed) : rng_(seed) {}
-  float White() { return dist_(rng_); }
-  float Uniform(float a, float b) { return a + (b - a) * (0.5f * (dist_(rng_) + 1.0f)); }
+  float White() { return Canonical() * 2.0f - 1.0f; }
+  float Uniform(float a, float b) { return a + (b - a) * (0.5f * (White() + 1.0f)); }
 
  private:
+  // The very numbers the standard library's uniform float draw gives from one 32-bit
+  // draw (so every generated sound stays as it was), without the long-double logarithm
+  // it works out again on every call, which was most of the time spent making noise.
+  float Canonical() {
+    float c = static_cast<float>(rng_()) / 4294967296.0f;
+    return c < 1.0f ? c : std::nextafter(1.0f, 0.0f);
+  }
   std::mt19937 rng_;
-  std::uniform_real_distribution<float> dist_{-1.0f, 1.0f};
 };
 
 // PolyBLEP keeps the sawtooth's harmonics from folding back into a whine at low rates.

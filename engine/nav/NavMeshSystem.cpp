@@ -165,6 +165,23 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   reportedEmpty_ = false;
   emptyFrame_ = -1;
 
+  // Recast makes the same mesh from the same input. A scene whose agents asked for the
+  // mesh while it was being set up asks again once it is loaded; unless something moved
+  // in between, the mesh it has is the one it would get.
+  uint64_t input = 1469598103934665603ull;
+  auto mix = [&input](const void* data, size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) input = (input ^ b[i]) * 1099511628211ull;
+  };
+  mix(verts.data(), verts.size() * sizeof(float));
+  mix(tris.data(), tris.size() * sizeof(int));
+  for (const auto& [mn, mx] : obstacles) {
+    mix(&mn, sizeof mn);
+    mix(&mx, sizeof mx);
+  }
+  mix(&settings, sizeof settings);
+  if (impl_->mesh && input == builtFrom_) return true;
+
   const NavMeshBuildSettings& s = settings;
   rcConfig cfg{};
   cfg.cs = s.cellSize;
@@ -269,6 +286,7 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
     return fail("make a query");
   }
   impl_->Reset();
+  builtFrom_ = input;
   impl_->mesh = mesh;
   impl_->query = query;
   impl_->polys = pmesh.p->npolys;

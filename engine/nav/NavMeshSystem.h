@@ -77,6 +77,7 @@ class NavMeshSystem final : public EngineSystem {
   bool triedBuild_ = false;
   bool reportedEmpty_ = false;
   int emptyFrame_ = -1;  // frame of the last build that found no ground, -1 otherwise
+  uint64_t builtFrom_ = 0;  // a digest of the input the current mesh was built from
 };
 
 }  // namespace engine
