@@ -6,6 +6,7 @@
 
 #include "content/island/LandscapeKit.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/render/MeshRenderer.h"
@@ -59,7 +60,7 @@ TalkingLandscape BuildTalkingLandscape(const TalkingLandscapeSettings& s) {
   const int grass = data->AddDetailLayer(tufts);
   const int dres = data->detailResolution();
   std::mt19937 rng(s.seed);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto unit = [](std::mt19937& g) { return UnitFloat(g); };
   for (int z = 0; z < dres; ++z)
     for (int x = 0; x < dres; ++x) {
       float wx = origin.x + (x + 0.5f) / dres * s.size, wz = origin.z + (z + 0.5f) / dres * s.size;

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Biquad.h"
+#include "engine/core/Random.h"
 
 namespace engine {
 
@@ -19,17 +20,11 @@ constexpr float kRate = static_cast<float>(Synth::kRate);
 class Noise {
  public:
   explicit Noise(uint32_t seed) : rng_(seed) {}
-  float White() { return Canonical() * 2.0f - 1.0f; }
+  // As a uniform float distribution over [-1, 1] would draw it.
+  float White() { return UnitFloat(rng_) * 2.0f - 1.0f; }
   float Uniform(float a, float b) { return a + (b - a) * (0.5f * (White() + 1.0f)); }
 
  private:
-  // The very numbers the standard library's uniform float draw gives from one 32-bit
-  // draw (so every generated sound stays as it was), without the long-double logarithm
-  // it works out again on every call, which was most of the time spent making noise.
-  float Canonical() {
-    float c = static_cast<float>(rng_()) / 4294967296.0f;
-    return c < 1.0f ? c : std::nextafter(1.0f, 0.0f);
-  }
   std::mt19937 rng_;
 };
 

@@ -1,9 +1,19 @@
 #pragma once
 // The engine-wide random generator. Tests seed it through the engine.
+#include <cmath>
 #include <cstdint>
 #include <random>
 
 namespace engine {
+
+// A uniform float in [0, 1) from one draw of a 32-bit generator: exactly the numbers
+// std::uniform_real_distribution<float>(0, 1) gives from it (so what was made from a
+// seed stays as it was), without the long-double logarithm the standard library works
+// out again on every call, which made noise and scattering slow to generate.
+inline float UnitFloat(std::mt19937& generator) {
+  const float c = static_cast<float>(generator()) / 4294967296.0f;
+  return c < 1.0f ? c : std::nextafter(1.0f, 0.0f);
+}
 
 class RandomGenerator {
  public:

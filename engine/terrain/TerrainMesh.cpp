@@ -1,4 +1,5 @@
 #include "engine/terrain/TerrainMesh.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 #include <random>
@@ -45,7 +46,7 @@ TerrainMeshData BuildDetailMesh(const TerrainData& data, int layer, int maxPerCe
   const int res = data.detailResolution();
   const Vector3& size = data.size();
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto unit = [](std::mt19937& g) { return UnitFloat(g); };
   for (int z = 0; z < res; ++z) {
     for (int x = 0; x < res; ++x) {
       int count = std::min(maxPerCell, data.GetDetailDensity(layer, x, z));

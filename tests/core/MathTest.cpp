@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 
 using namespace engine;
 
@@ -81,4 +84,20 @@ TEST(Math, MatricesInvertAndProject) {
   EXPECT_NEAR(proj.MultiplyPoint({0, 0, 0.3f}).z, -1.0f, 1e-4f);
   EXPECT_NEAR(proj.MultiplyPoint({0, 0, 1000}).z, 1.0f, 1e-3f);
   EXPECT_GT(proj.MultiplyPoint({1, 0, 5}).x, 0);  // +X stays on the right
+}
+
+// Generated sounds, grass and scattered props are made from seeds; the fast unit draw
+// must give the standard float distribution's numbers, or they would all change.
+TEST(UnitFloat, DrawsWhatTheStandardFloatDistributionDraws) {
+  for (uint32_t seed : {0u, 1u, 7u, 12345u, 0xdeadbeefu}) {
+    std::mt19937 a(seed), b(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-1.0f, 1.0f);
+    for (int i = 0; i < 100000; ++i) {
+      if (i % 2) {
+        ASSERT_EQ(engine::UnitFloat(a), unit(b)) << seed << " #" << i;
+      } else {
+        ASSERT_EQ(engine::UnitFloat(a) * 2.0f - 1.0f, wide(b)) << seed << " #" << i;
+      }
+    }
+  }
 }
