@@ -52,6 +52,51 @@ TexturePtr Eye() {
   return t;
 }
 
+// A wing for the gliders' arms: a wide leaf that points out to one side.
+TexturePtr Wing(Color fill, bool right) {
+  const int n = 48;
+  auto t = std::make_shared<Texture2D>(n, n, Color32{0, 0, 0, 0});
+  Color edge{fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, 1};
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float u = (x + 0.5f) / n, v = (y + 0.5f) / n * 2 - 1;
+      if (!right) u = 1 - u;
+      // Widest near the body, narrowing to a tip.
+      const float half = 0.85f * std::sqrt(std::max(0.0f, u)) * (1 - u * 0.6f);
+      const float d = std::fabs(v) / std::max(0.01f, half);
+      if (d <= 1 && u > 0.02f) t->SetPixel(x, y, C32(d > 0.8f ? edge : fill));
+    }
+  t->Apply();
+  return t;
+}
+
+// The happy eye of a power dinosaur: a bright star in it.
+TexturePtr SparkleEye() {
+  auto t = Eye();
+  for (int i = -6; i <= 6; ++i) {
+    t->SetPixel(16 + i, 16, Color32{255, 230, 60, 255});
+    t->SetPixel(16, 16 + i, Color32{255, 230, 60, 255});
+  }
+  t->Apply();
+  return t;
+}
+
+// A body with a white star on it, so the power kinds stand out as they fall.
+TexturePtr Starred(Color skin) {
+  auto t = Blob(skin);
+  const float cx = 32, cy = 30;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+      const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+      // Five points: the radius swings between 6 and 15 pixels around the star.
+      const float edge = 10.5f + 4.5f * std::cos(5 * a - 1.57f);
+      if (r < edge) t->SetPixel(x, y, Color32{255, 255, 240, 255});
+    }
+  t->Apply();
+  return t;
+}
+
 // A floor slab; `cracks` dark zig-zags cut into it.
 TexturePtr FloorPicture(int cracks) {
   const int w = 256, h = 32;
@@ -177,6 +222,7 @@ AudioSource* Sound(GameObject* go, std::shared_ptr<AudioClip> clip, float volume
 // What every template shares, made once per scene.
 struct Assets {
   std::vector<_obj_falling::_char_design> designs;
+  std::vector<_obj_falling::FallPattern> patterns;  // one per design
   TexturePtr bubble, bomb, flash, spark, star;
   std::vector<TexturePtr> rockLife;  // most broken ... intact
   std::shared_ptr<AudioClip> pop, drop, boom, crack, chime;
@@ -184,20 +230,48 @@ struct Assets {
 
 std::shared_ptr<Assets> MakeAssets() {
   auto a = std::make_shared<Assets>();
-  const Color skins[] = {{0.45f, 0.80f, 0.35f, 1}, {0.98f, 0.60f, 0.25f, 1}, {0.60f, 0.50f, 0.90f, 1},
-                         {0.95f, 0.45f, 0.60f, 1}};
-  for (Color skin : skins) {
+  using Pattern = _obj_falling::FallPattern;
+  using Power = Pattern::Power;
+  // The kinds: each falls its own way, in two skins; the two power kinds once each, so
+  // about one dinosaur in five brings a power.
+  struct Kind {
+    Color skin;
+    Pattern fall;
+    bool wings = false;
+    bool sparkle = false;
+  };
+  const Pattern plain{};
+  const Pattern glider{0.55f, 2.2f, 2.0f, 2.8f, 1.0f, Power::None};
+  const Pattern heavy{1.45f, 0.6f, 0, 2, 1.2f, Power::None};
+  const Pattern baby{0.9f, 1.2f, 1.0f, 1.1f, 0.8f, Power::None};
+  const Kind kinds[] = {
+      {{0.45f, 0.80f, 0.35f, 1}, plain},
+      {{0.30f, 0.70f, 0.85f, 1}, plain},
+      {{0.60f, 0.50f, 0.90f, 1}, glider, true},
+      {{0.40f, 0.55f, 0.95f, 1}, glider, true},
+      {{0.98f, 0.60f, 0.25f, 1}, heavy},
+      {{0.80f, 0.35f, 0.25f, 1}, heavy},
+      {{0.95f, 0.45f, 0.60f, 1}, baby},
+      {{0.95f, 0.75f, 0.30f, 1}, baby},
+      // A golden star dinosaur: bubble it and every dinosaur falling is bubbled too.
+      {{1.00f, 0.85f, 0.20f, 1}, {0.7f, 1.8f, 0.8f, 3.0f, 1.05f, Power::BubbleAll}, false, true},
+      // A feathered one: bubble it and everything falling floats down slowly.
+      {{0.85f, 0.95f, 1.00f, 1}, {0.6f, 2.0f, 1.4f, 2.4f, 1.0f, Power::SlowAll}, true, true},
+  };
+  for (const Kind& k : kinds) {
+    const Color skin = k.skin;
     Color dark{skin.r * 0.8f, skin.g * 0.8f, skin.b * 0.8f, 1};
     _obj_falling::_char_design d;
-    d._arm_1 = Blob(dark, 32);
-    d._arm_2 = Blob(dark, 32);
+    d._arm_1 = k.wings ? Wing(dark, false) : Blob(dark, 32);
+    d._arm_2 = k.wings ? Wing(dark, true) : Blob(dark, 32);
     d._foot_1 = Blob(dark, 32);
     d._foot_2 = Blob(dark, 32);
     d._head = Blob(skin);
     d._jaw = Blob(Color{1.0f, 0.92f, 0.75f, 1}, 32);
-    d._happy_eye = Eye();
-    d._body = Blob(skin);
+    d._happy_eye = k.sparkle ? SparkleEye() : Eye();
+    d._body = k.sparkle ? Starred(skin) : Blob(skin);
     a->designs.push_back(d);
+    a->patterns.push_back(k.fall);
   }
   a->bubble = Blob(Color{0.65f, 0.85f, 1.0f, 0.35f}, 64, 0.08f);
   a->bomb = Blob(Color{0.15f, 0.15f, 0.18f, 1});
@@ -234,6 +308,7 @@ GameObject* MakeDinosaur(const std::shared_ptr<Assets>& a) {
   go->AddComponent<CircleCollider2D>()->SetRadius(0.75f);
   auto* dino = go->AddComponent<_obj_falling>();
   dino->_character_sprites = a->designs;
+  dino->_fall_patterns = a->patterns;
   dino->_sound = Sound(go, a->drop, 0.4f);
   struct Part {
     const char* name;
@@ -457,10 +532,11 @@ void BuildFallingGameScene() {
 
   Image* how = ui::MakePanel("_UI_How_to_Play", root, UiRect::Fill(40), Color{0.1f, 0.15f, 0.3f, 0.95f});
   ui->_UI_How_to_Play = how->gameObject();
-  Label("Rules", how->transform(), UiRect::Centered({0, 40}, {640, 240}),
+  Label("Rules", how->transform(), UiRect::Centered({0, 50}, {660, 270}),
         "Tap a falling dinosaur to wrap it in a bubble.\nBubbled dinosaurs that land are saved.\n"
-        "Never tap a bomb!\nMisses wake the volcano: tap its rocks\nbefore they break the floor.",
-        26);
+        "Never tap a bomb!\nMisses wake the volcano: tap its rocks\nbefore they break the floor.\n"
+        "A dinosaur with a star is a helper: the gold one\nbubbles them all, the white one slows them down.",
+        24);
   Press("Close", how->transform(), UiRect::Centered({0, -140}, {200, 56}), "Close", yellow, click,
         [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(false); });
   how->gameObject()->SetActive(false);

@@ -167,6 +167,25 @@ class _obj_falling : public engine::Behaviour {
     engine::TexturePtr _arm_1, _arm_2, _foot_1, _foot_2, _head, _jaw, _happy_eye, _body;
   };
   std::vector<_char_design> _character_sprites;
+  // How each kind of dinosaur falls, one entry per design in the same order (a design
+  // without one falls plainly). Gliders drift slowly from side to side, heavy ones
+  // drop fast, babies zigzag; two kinds carry a power for the tap that bubbles them.
+  struct FallPattern {
+    enum class Power { None, BubbleAll, SlowAll };
+    float gravityScale = 1;  // at the first level; every level adds a little
+    float drag = 1;
+    float swayWidth = 0;     // world units to either side of the drop point
+    float swayPeriod = 2;    // seconds for one swing there and back
+    float size = 1;
+    Power power = Power::None;
+  };
+  std::vector<FallPattern> _fall_patterns;
+  // Each level makes every kind fall this much faster, up to kMostFallBoost times.
+  static constexpr float kFallBoostPerLevel = 0.06f;
+  static constexpr float kMostFallBoost = 1.6f;
+  // What the slowing power leaves on everything falling: they float down.
+  static constexpr float kSlowDrag = 4;
+  static float FallBoost(int level);
   std::vector<engine::MeshRenderer*> _character_body;  // the eight displays, same order
   engine::GameObject* _bubble = nullptr;
   engine::AudioSource* _sound = nullptr;
@@ -175,11 +194,18 @@ class _obj_falling : public engine::Behaviour {
   int design = -1;
 
   void Start() override;
+  void FixedUpdate() override;
   void OnCollisionEnter2D(const engine::Collision2D& c) override;
 
   void _make_bubble();
   void _pop();
   bool bubbled() const;
+  // The pattern of the chosen design (null before the choice or without one).
+  const FallPattern* pattern() const;
+
+ private:
+  float swayTime_ = 0;
+  float swayCentre_ = 0;
 };
 
 class _bubble : public engine::Behaviour {

@@ -1,5 +1,6 @@
 // The pieces of the falling-objects game: taps, dinosaurs and their bubbles, bombs,
 // rocks, the volcano and the small motions.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -51,12 +52,47 @@ void _obj_falling::Start() {
   const _char_design& d = _character_sprites[design];
   const TexturePtr parts[8] = {d._arm_1, d._arm_2, d._foot_1, d._foot_2, d._head, d._jaw, d._happy_eye, d._body};
   for (size_t i = 0; i < 8 && i < _character_body.size(); ++i) ShowPicture(_character_body[i], parts[i]);
+  if (const FallPattern* p = pattern()) {
+    const _Game_control* game = _Game_control::instance();
+    if (auto* body = GetComponent<Rigidbody2D>()) {
+      body->SetGravityScale(p->gravityScale * FallBoost(game ? game->_level : 0));
+      body->SetDrag(p->drag);
+    }
+    transform()->SetLocalScale(Vector3::one() * p->size);
+    swayCentre_ = transform()->position().x;
+    swayTime_ = Random::Range(0.0f, p->swayPeriod);  // not every glider swings in step
+  }
+}
+
+float _obj_falling::FallBoost(int level) {
+  return std::min(kMostFallBoost, 1 + kFallBoostPerLevel * static_cast<float>(std::max(0, level)));
+}
+
+const _obj_falling::FallPattern* _obj_falling::pattern() const {
+  if (design < 0 || design >= static_cast<int>(_fall_patterns.size())) return nullptr;
+  return &_fall_patterns[static_cast<size_t>(design)];
+}
+
+void _obj_falling::FixedUpdate() {
+  // The swing is the kind's own; a bubble (which has its own sway) or a landing ends it.
+  const FallPattern* p = pattern();
+  if (!p || p->swayWidth <= 0 || p->swayPeriod <= 0 || !_unable || bubbled()) return;
+  auto* body = GetComponent<Rigidbody2D>();
+  if (!body) return;
+  swayTime_ += Time::fixedDeltaTime();
+  const float w = 2 * 3.14159265f / p->swayPeriod;
+  // Drift toward the swing's point, kept inside the screen's drop range.
+  const float centre = std::clamp(swayCentre_, -6 + p->swayWidth, 6 - p->swayWidth);
+  const float target = centre + p->swayWidth * std::sin(w * swayTime_);
+  const Vector2 v = body->velocity();
+  body->SetVelocity({(target - transform()->position().x) * 4, v.y});
 }
 
 bool _obj_falling::bubbled() const { return gameObject()->name() == "Bubble"; }
 
 void _obj_falling::_make_bubble() {
   if (!_unable) return;
+  const bool first = !bubbled();
   if (_sound) _sound->mute = true;
   gameObject()->SetName("Bubble");
   if (auto* body = GetComponent<Rigidbody2D>()) {
@@ -69,6 +105,21 @@ void _obj_falling::_make_bubble() {
     if (auto* b = _bubble->GetComponent<falling::_bubble>()) PlayFx(b->_sound);
   }
   if (auto* sway = GetComponent<_Bubble_animation>()) sway->SetEnabled(true);
+  // Powers act once, on the tap that bubbles their carrier.
+  const FallPattern* p = pattern();
+  if (!first || !p || p->power == FallPattern::Power::None) return;
+  for (GameObject* go : GameObject::FindGameObjectsWithTag("Player")) {
+    auto* other = go->GetComponent<_obj_falling>();
+    if (!other || other == this || !other->_unable || other->bubbled()) continue;
+    if (p->power == FallPattern::Power::BubbleAll) {
+      other->_make_bubble();
+    } else if (auto* body = go->GetComponent<Rigidbody2D>()) {
+      body->SetDrag(std::max(body->drag(), kSlowDrag));
+    }
+  }
+  if (p->power == FallPattern::Power::SlowAll)
+    for (GameObject* go : GameObject::FindGameObjectsWithTag("Bomb"))
+      if (auto* body = go->GetComponent<Rigidbody2D>()) body->SetDrag(std::max(body->drag(), kSlowDrag));
 }
 
 void _obj_falling::_pop() {

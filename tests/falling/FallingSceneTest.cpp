@@ -3,6 +3,8 @@
 // to the menu, and a picture of each scene for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "app/AnalyticsManager.h"
@@ -65,6 +67,93 @@ TEST_F(FallingScene, ATappedDinosaurIsBubbledAndSavedWhenItLands) {
   EXPECT_EQ(game->_score, 250);
   EXPECT_EQ(game->_bad, 0);
   EXPECT_EQ(ui->_score[0]->text, "250");
+}
+
+// A dinosaur of one kind: the template's dinosaur held to the design of that kind
+// before it wakes.
+GameObject* DropKind(_Game_control* game, Engine& eng, _obj_falling::FallPattern::Power power, float gravity,
+                     Vector2 at) {
+  GameObject* go = game->_object_to_fall_prefab();
+  auto* dino = go->GetComponent<_obj_falling>();
+  for (size_t i = 0; i < dino->_fall_patterns.size(); ++i) {
+    const auto& p = dino->_fall_patterns[i];
+    if (p.power == power && (power != _obj_falling::FallPattern::Power::None || p.gravityScale == gravity)) {
+      dino->_character_sprites = {dino->_character_sprites[i]};
+      dino->_fall_patterns = {p};
+      break;
+    }
+  }
+  EXPECT_EQ(dino->_fall_patterns.size(), 1u) << "no kind like that";
+  go->transform()->SetPosition({at.x, at.y, 0});
+  eng.Step();
+  return go;
+}
+
+// Each kind falls its own way: over a second and a half the heavy ones drop furthest,
+// gliders least and swing from side to side, babies zigzag, and every level makes
+// them all a little faster.
+TEST_F(FallingScene, EachKindOfDinosaurFallsItsOwnWay) {
+  using Power = _obj_falling::FallPattern::Power;
+  struct Case {
+    const char* kind;
+    float gravity;
+    float leastDrop, mostDrop;  // world units in 1.5 s
+    float leastSwing;           // widest left-right spread
+  } cases[] = {
+      {"plain", 1, 4, 9, 0},
+      {"heavy", 1.45f, 6, 14, 0},
+      {"glider", 0.55f, 0.5f, 3.5f, 1.5f},
+      {"baby", 0.9f, 2, 9, 0.8f},
+  };
+  for (const Case& c : cases) {
+    Ref<GameObject> dino(DropKind(game, *eng, Power::None, c.gravity, {0, 12}));
+    float lowX = 99, highX = -99;
+    const float startY = dino->transform()->position().y;
+    for (int f = 0; f < 90; ++f) {
+      eng->Step();
+      lowX = std::min(lowX, dino->transform()->position().x);
+      highX = std::max(highX, dino->transform()->position().x);
+    }
+    const float drop = startY - dino->transform()->position().y;
+    EXPECT_GE(drop, c.leastDrop) << c.kind;
+    EXPECT_LE(drop, c.mostDrop) << c.kind;
+    EXPECT_GE(highX - lowX, c.leastSwing) << c.kind;
+    EXPECT_LE(std::max(std::fabs(lowX), std::fabs(highX)), 6.01f) << c.kind << " stays over the ground";
+    Destroy(dino.get());
+  }
+  EXPECT_FLOAT_EQ(_obj_falling::FallBoost(0), 1);
+  EXPECT_FLOAT_EQ(_obj_falling::FallBoost(5), 1.3f);
+  EXPECT_FLOAT_EQ(_obj_falling::FallBoost(40), _obj_falling::kMostFallBoost);
+  game->_level = 5;
+  GameObject* later = DropKind(game, *eng, Power::None, 1.45f, {0, 12});
+  EXPECT_FLOAT_EQ(later->GetComponent<Rigidbody2D>()->gravityScale(), 1.45f * 1.3f);
+}
+
+// The helpers: bubbling the gold one bubbles every falling dinosaur, and each is saved
+// and scored as usual; bubbling the white one slows everything falling, bombs too.
+TEST_F(FallingScene, PowerDinosaursBubbleOrSlowEverythingFalling) {
+  using Power = _obj_falling::FallPattern::Power;
+  std::vector<Ref<GameObject>> others;
+  for (float x : {-4.0f, 0.0f, 4.0f}) others.emplace_back(DropKind(game, *eng, Power::None, 1, {x, 8}));
+  Ref<GameObject> star(DropKind(game, *eng, Power::BubbleAll, 0, {2, 10}));
+  Tap(At(star.get()));
+  EXPECT_EQ(star->name(), "Bubble");
+  for (auto& o : others) EXPECT_EQ(o->name(), "Bubble") << "the gold one bubbles them all";
+  eng->RunSeconds(8);
+  EXPECT_EQ(game->_bad, 0);
+  EXPECT_EQ(game->_score, 250 + 500 + 750 + 1000) << "four saves in a row climb the combo";
+
+  std::vector<Ref<GameObject>> falling;
+  for (float x : {-4.0f, 4.0f}) falling.emplace_back(DropKind(game, *eng, Power::None, 1, {x, 8}));
+  Ref<GameObject> bomb(Drop(game->_object_bomb, {0, 9}));
+  Ref<GameObject> feather(DropKind(game, *eng, Power::SlowAll, 0, {-1, 11}));
+  Tap(At(feather.get()));
+  EXPECT_EQ(feather->name(), "Bubble");
+  for (auto& o : falling) {
+    EXPECT_EQ(o->name(), "Player") << "slowed, not bubbled";
+    EXPECT_GE(o->GetComponent<Rigidbody2D>()->drag(), _obj_falling::kSlowDrag);
+  }
+  EXPECT_GE(bomb->GetComponent<Rigidbody2D>()->drag(), _obj_falling::kSlowDrag);
 }
 
 TEST_F(FallingScene, APointerPressOnTheScreenBubblesTheDinosaurUnderIt) {
@@ -173,7 +262,22 @@ TEST(FallingScreens, CaptureTheScenes) {
   auto* game = _Game_control::instance();
   _UI_Control::instance()->_retry();
   game->_minimum_time_to_generate = game->_maximum_time_to_generate = 1000;
-  for (int i = 0; i < 4; ++i) game->_object_to_fall_prefab()->transform()->SetPosition({-5.0f + i * 3, 4.0f + i * 2, 0});
+  // One of every kind, the power kinds among them, so the picture shows them all.
+  for (int i = 0; i < 10; i += 2) {
+    GameObject* go = game->_object_to_fall_prefab();
+    auto* dino = go->GetComponent<_obj_falling>();
+    const int k = i == 8 ? 9 : i;  // plain, glider, heavy, baby, and the white helper
+    dino->_character_sprites = {dino->_character_sprites[static_cast<size_t>(k)]};
+    dino->_fall_patterns = {dino->_fall_patterns[static_cast<size_t>(k)]};
+    go->transform()->SetPosition({-5.2f + static_cast<float>(i) * 1.3f, 3.5f + static_cast<float>(i % 4) * 1.2f, 0});
+  }
+  {
+    GameObject* go = game->_object_to_fall_prefab();
+    auto* dino = go->GetComponent<_obj_falling>();
+    dino->_character_sprites = {dino->_character_sprites[8]};
+    dino->_fall_patterns = {dino->_fall_patterns[8]};
+    go->transform()->SetPosition({5.5f, 7.5f, 0});
+  }
   game->_object_bomb()->transform()->SetPosition({1.5f, 10, 0});
   game->_dead_obj(50);
   game->_rocks()->transform()->SetPosition({-3, 11, 0});
