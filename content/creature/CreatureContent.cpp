@@ -187,8 +187,10 @@ Prefab WildDinosaur(DinoSpecies species, const std::string& name, Decorate decor
             // A fight is decided in a few dozen blows: hunters bite hard, plant eaters
             // butt and club, the armoured ankylosaur shrugs off part of every blow.
             const bool hunter = content::Info(species).diet == std::string("Carnivorous");
-            record->DamageMultiplier = hunter ? 8.0f : 4.0f;
-            record->ArmorMultiplier = species == DinoSpecies::Ankylosaurus ? 2.0f : 0.0f;
+            // Without separate jaw, head and tail colliders every blow counts as one by
+            // "another part", which costs a hunter 15 more; thick hides make up for it.
+            record->DamageMultiplier = hunter ? 20.0f : 4.0f;
+            record->ArmorMultiplier = hunter ? 6.0f : (species == DinoSpecies::Ankylosaurus ? 4.0f : 0.0f);
             root.AddComponent<AudioSource>();
             root.AddComponent<AudioSource>();
 
@@ -296,7 +298,7 @@ namespace {
 class IslandWatchCamera : public Behaviour {
  public:
   Vector3 overviewCentre;
-  float distance = 14;
+  float distance = 9;
   float yaw = 30;
   float speed = 6;  // degrees per second
   float switchSeconds = 20;
@@ -314,13 +316,20 @@ class IslandWatchCamera : public Behaviour {
     Vector3 centre = overviewCentre;
     float d = 170, h = 110;
     if (!overview && target_) {
-      centre = target_->transform()->position() + Vector3{0, 1, 0};
-      d = distance;
-      h = distance * 0.45f;
+      // Framed by its size: a little runner close, a big one from further off.
+      float size = 1;
+      if (shared* s = target_->GetComponent<shared>()) size = std::max(0.3f, s->withersSize);
+      centre = target_->transform()->position() + Vector3{0, size, 0};
+      d = distance * (0.4f + size);
+      h = d * 0.4f;
     }
     Vector3 want = centre + Quaternion::Euler(0, yaw, 0) * Vector3{0, 0, -d} + Vector3{0, h, 0};
+    // Never inside a hill.
+    if (manager* m = GetComponent<manager>(); m && m->terrain)
+      want.y = std::max(want.y, m->terrain->SampleHeight(want) + m->terrain->GetPosition().y + 1.5f);
     Vector3 p = transform()->position();
-    transform()->SetPosition(Vector3::Lerp(p, want, std::clamp(3 * dt, 0.0f, 1.0f)));
+    transform()->SetPosition(snap_ ? want : Vector3::Lerp(p, want, std::clamp(3 * dt, 0.0f, 1.0f)));
+    snap_ = false;
     transform()->LookAt(centre);
   }
 
@@ -334,11 +343,13 @@ class IslandWatchCamera : public Behaviour {
       GameObject* go = m->creaturesList[index_].get();
       if (go && go->activeInHierarchy()) {
         target_ = go;
+        snap_ = true;
         return;
       }
     }
   }
   Ref<GameObject> target_;
+  bool snap_ = true;
   size_t index_ = 0;
   float held_ = 0;
 };

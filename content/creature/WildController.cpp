@@ -97,7 +97,9 @@ void WildController::FixedUpdate() {
 
 void WildController::LateUpdate() {
   shared* s = record_.get();
-  if (!s || !s->IsReady() || !s->IsActive || !s->IsVisible) return;
+  // Unseen creatures of a real-time scene keep thinking and keep to the ground (the
+  // record skips the leg IK for them); in other scenes they are not active at all.
+  if (!s || !s->IsReady() || !s->IsActive) return;
   s->crouch_max = maxCrouch;
   s->yaw_max = maxYaw;
   s->pitch_max = maxPitch;
