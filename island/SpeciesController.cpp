@@ -530,6 +530,28 @@ void SpeciesController::PlaySoundStep() {
 
 // ---- after animation -----------------------------------------------------------------------
 
+namespace {
+
+// Our rigs' bones rest in the body's own axes (x to the right, y up, z forward), so a
+// nod is about x, a turn about y and a twist about z. Each species' look formula is
+// written for bones that lie otherwise; its nod, turn and twist terms go onto ours.
+// (The Allosaurus' formula is already in our axes.) A positive spineX then turns the
+// head to the right, a negative spineY lowers it.
+Vector3 OnOurBones(LookFormula f, const Vector3& e) {
+  switch (f) {
+    case LookFormula::QuadAnky:
+    case LookFormula::QuadProto: return {-e.x, -e.z, e.y};
+    case LookFormula::QuadPara: return {-e.x, -e.z, e.y - e.z};  // its turn also sits in y
+    case LookFormula::SmallBiped:
+    case LookFormula::LargeBiped: return {e.x, -e.z, e.y};
+    case LookFormula::Allosaurus: return e;
+    case LookFormula::Absolute: return {e.z, e.y, e.x};
+  }
+  return e;
+}
+
+}  // namespace
+
 void SpeciesController::LateUpdate() {
   if (!ready_) return;
   if (!shared->IsActive || (table_.testsVisible && !shared->IsVisible)) return;
@@ -547,7 +569,7 @@ void SpeciesController::LateUpdate() {
     const float s = quad ? -1.0f : 1.0f;
     if (head_->childCount() > 0) {
       Transform* c = head_->GetChild(0);
-      c->SetLocalRotation(c->localRotation() * Quaternion::Euler(s * shared->lastHit, 0, 0));
+      c->SetLocalRotation(c->localRotation() * Quaternion::Euler(OnOurBones(table_.look, {s * shared->lastHit, 0, 0})));
     }
     crouch = transform()->localScale().x * MAXCROUCH / 2;
   } else if (reset) {
@@ -587,7 +609,7 @@ void SpeciesController::BendLook() {
     for (size_t b = 0; b < look_.size() && b < 4; ++b) {
       Vector3 e = look_[b]->eulerAngles();
       auto wrap = [](float a) { return Mathf::Repeat(a, 360); };
-      *stores[b] = Vector3{wrap(e.x), wrap(e.y), wrap(e.z)} + Vector3{sy * sx / 16, sx, -sy};
+      *stores[b] = Vector3{wrap(e.x), wrap(e.y), wrap(e.z)} + OnOurBones(table_.look, {sy * sx / 16, sx, -sy});
       look_[b]->SetRotation(Quaternion::Euler(*stores[b]));
     }
     return;
@@ -602,7 +624,7 @@ void SpeciesController::BendLook() {
     case LookFormula::Allosaurus: e = {-sy, sx, sy * sx / 25}; break;
     case LookFormula::Absolute: break;
   }
-  Quaternion q = Quaternion::Euler(e);
+  Quaternion q = Quaternion::Euler(OnOurBones(table_.look, e));
   for (Transform* b : look_) b->SetLocalRotation(b->localRotation() * q);
   if (arm1_) arm1_->SetLocalRotation(arm1_->localRotation() * Quaternion::Euler(8 * sy, 0, 0));
   if (arm2_) arm2_->SetLocalRotation(arm2_->localRotation() * Quaternion::Euler(0, 8 * sy, 0));
@@ -612,7 +634,9 @@ void SpeciesController::BendTail() {
   if (tail_.empty()) return;
   const float rate = table_.QuadrupedRule() ? ANGT : ANGT / 3;
   tailX = Mathf::Lerp(tailX, anm->GetFloat("Turn") * MAXYAW, rate);
-  Quaternion q = table_.tailAxis == 1 ? Quaternion::Euler(0, tailX, 0) : Quaternion::Euler(0, 0, tailX);
+  // The sway is a turn of each tail bone: y on our bones, whatever axis the species'
+  // own rig turned it about.
+  Quaternion q = Quaternion::Euler(0, tailX, 0);
   for (Transform* b : tail_) b->SetLocalRotation(b->localRotation() * q);
 }
 

@@ -169,7 +169,6 @@ struct SpeciesTable {
   std::vector<std::string> lookChain;  // fields, in order
   LookFormula look = LookFormula::QuadAnky;
   std::vector<std::string> tail;       // fields
-  int tailAxis = 2;                    // 1 = y, 2 = z
   bool armsFollowPitch = false;        // Arm1 (8*sy,0,0), Arm2 (0,8*sy,0)
   bool testsVisible = true;            // after animation needs IsVisible as well as IsActive
 

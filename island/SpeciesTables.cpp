@@ -183,7 +183,6 @@ void QuadBones(SpeciesTable& t, const std::string& top, int tailCount) {
         root + "/spine0/spine1/spine2/spine3/spine4/neck0/neck1/neck2/neck3/head");
   t.lookChain = Join(Numbered("Neck", 0, 3), {"Head"});
   t.tail = Numbered("Tail", 0, tailCount - 1);
-  t.tailAxis = 2;
 }
 
 void SmallBipedBones(SpeciesTable& t, const std::string& top, int tailCount) {
@@ -204,7 +203,6 @@ void SmallBipedBones(SpeciesTable& t, const std::string& top, int tailCount) {
   Chain(t.bones, Join(Numbered("Neck", 0, 3), {"Head"}), spine + "/neck0/neck1/neck2/neck3/head");
   t.lookChain = Join(Numbered("Spine", 0, 5), Join(Numbered("Neck", 0, 3), {"Head"}));
   t.tail = Numbered("Tail", 0, tailCount - 1);
-  t.tailAxis = 2;
 }
 
 void LargeBipedBones(SpeciesTable& t, const std::string& top) {
@@ -220,7 +218,6 @@ void LargeBipedBones(SpeciesTable& t, const std::string& top) {
   Chain(t.bones, {"Neck0", "Neck1", "Neck2", "Head"}, root + "/spine0/spine1/spine2/spine3/neck0/neck1/neck2/head");
   t.lookChain = {"Spine0", "Spine1", "Spine2", "Neck0", "Neck1", "Neck2", "Head"};
   t.tail = Numbered("Tail", 2, 6);
-  t.tailAxis = 2;
 }
 
 void AllosaurusBones(SpeciesTable& t) {
@@ -237,7 +234,6 @@ void AllosaurusBones(SpeciesTable& t) {
                "D:bjNeck04/D:bjHead");
   t.lookChain = {"Spine0", "Spine1", "Spine2", "Neck0", "Neck1", "Neck2", "Head"};
   t.tail = Numbered("Tail", 2, 6);
-  t.tailAxis = 1;
 }
 
 void QuadrupedLike(SpeciesTable& t) {

@@ -180,3 +180,36 @@ TEST(PlayerController, NoInputReachesTheAnimatorAtZeroHealthWithoutAI) {
 }
 
 }  // namespace
+
+namespace {
+
+// The head's heading relative to the body's, degrees, positive to the right.
+float HeadTurn(island::SpeciesController* c) {
+  Transform* head = c->Bone("Head");
+  Vector3 h = head->forward(), b = c->transform()->forward();
+  h.y = b.y = 0;
+  return Vector3::SignedAngle(b, h, Vector3::up());
+}
+
+TEST(PlayerController, TheHeadTurnsTowardWhatItLooksAt) {
+  for (const char* cls : {"rapMove", "ankyMove", "paraMove", "carnMove", "Allosaurus", "pachy2", "MicroraptorMove"}) {
+    float turn[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+      IslandFixture f(cls);
+      auto* c = f.player;
+      ASSERT_NE(c, nullptr) << cls;
+      GameObject* target = GameObject::Create("LookTarget");
+      Transform* head = c->Bone("Head");
+      target->transform()->SetPosition(head->position() + c->transform()->right() * (side ? -8.0f : 8.0f) +
+                                       c->transform()->forward() * 3.0f);
+      for (int i = 0; i < 150; ++i) {
+        c->shared->lookTGT = target;  // held, as a hunt or a meal holds it
+        f.eng->Step();
+      }
+      turn[side] = HeadTurn(c);
+    }
+    EXPECT_GT(turn[0] - turn[1], 15) << cls << ": right " << turn[0] << ", left " << turn[1];
+  }
+}
+
+}  // namespace
