@@ -62,6 +62,32 @@ SpritePtr MakeIcon(const std::string& name, Color color, bool crossed, Glyph gly
   return s;
 }
 
+// A small padlock: the sign on a level not yet opened.
+SpritePtr MakeLock() {
+  const int n = 48;
+  auto tex = std::make_shared<Texture2D>(n, n, Color32{0, 0, 0, 0});
+  tex->name = "Lock";
+  const Color32 body{70, 62, 90, 255}, shine{120, 110, 150, 255}, hole{20, 18, 30, 255};
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float dx = x + 0.5f - n / 2.0f, dy = y + 0.5f;
+      // The shackle: a thick arch over the body.
+      const float r = std::sqrt(dx * dx + (dy - 26) * (dy - 26));
+      if (dy > 26 && r > 8 && r < 13) tex->SetPixel(x, y, body);
+      if (dy <= 26 && dy > 20 && std::fabs(dx) > 8 && std::fabs(dx) < 13) tex->SetPixel(x, y, body);
+      // The body, with a keyhole.
+      if (std::fabs(dx) < 17 && dy > 4 && dy < 26) {
+        tex->SetPixel(x, y, dy > 21 ? shine : body);
+        const float kr = std::sqrt(dx * dx + (dy - 16) * (dy - 16));
+        if (kr < 3.5f || (std::fabs(dx) < 1.6f && dy > 8 && dy < 16)) tex->SetPixel(x, y, hole);
+      }
+    }
+  tex->Apply();
+  auto s = Sprite::Create(tex);
+  s->name = "Lock";
+  return s;
+}
+
 // A short looping tune of plain sine notes: the puzzle's background music.
 std::shared_ptr<AudioClip> MakeTune() {
   const int rate = Synth::kRate;
@@ -157,12 +183,15 @@ void BuildPhysicsBallHome() {
   Transform* pt = panel->transform();
   auto* levels = panel->gameObject()->AddComponent<LevelManager>();
   ui::MakeText("LevelTitle", pt, UiRect::At({0.5f, 1}, {0, -40}, {500, 50}), "CHOOSE A LEVEL", 34, Color::white());
+  SpritePtr lock = MakeLock();
   for (int k = 0; k < 10; ++k) {
     const float x = -240.0f + (k % 5) * 120.0f;
     const float y = k < 5 ? 50.0f : -60.0f;
     Button* b = MakeButton("Level" + std::to_string(k + 1), pt, UiRect::Centered({x, y}, {90, 90}),
                            std::to_string(k + 1), Color::white(), 34);
     levels->levelList.emplace_back(b);
+    // Shown over the number while the level is shut.
+    ui::MakeImage("Lock", b->transform(), UiRect::At({1, 1}, {-4, -4}, {26, 26}), Color::white(), lock)->raycastTarget = false;
     const int index = k + 1;
     Ref<LevelManager> lm(levels);
     b->onClick.Add([lm, index] {

@@ -432,6 +432,8 @@ void LevelManager::Refresh() {
       if (auto* text = t->gameObject()->GetComponent<Text>()) text->text = std::to_string(number);
     const bool open = PlayerPrefs::GetInt(physicsball::LevelKey(_mode, number)) == 1;
     if (auto* img = b->GetComponent<Image>()) img->color = open ? Color{1, 1, 1, 1} : Color{0, 1, 1, 1};
+    // A lock on the button, where the selector has one, says why it does nothing yet.
+    if (Transform* lock = b->transform()->Find("Lock")) lock->gameObject()->SetActive(!open);
   }
 }
 

@@ -210,6 +210,8 @@ TEST_F(PhysicsBallGame, TitleOpensTheSelectorWithOnlyTheFirstLevelsOpen) {
   const Color shut = levels->levelList[1]->GetComponent<Image>()->color;
   EXPECT_EQ(open, Color(1, 1, 1, 1));
   EXPECT_EQ(shut, Color(0, 1, 1, 1));
+  EXPECT_FALSE(levels->levelList[0]->transform()->Find("Lock")->gameObject()->activeSelf()) << "open: no lock";
+  EXPECT_TRUE(levels->levelList[1]->transform()->Find("Lock")->gameObject()->activeSelf()) << "shut: a lock";
 
   levels->LoadLevel(2);  // locked: nothing happens
   eng->RunFrames(2);
