@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain (clang builds the game: g++ 12 destroys some coroutine temporaries twice)
   g++ clang cmake ninja-build pkg-config git ca-certificates
+  # the sanitizer runtimes for scripts/test.sh asan (only a recommendation of clang's)
+  libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
   libsdl2-dev libbox2d-dev libbullet-dev librecast-dev libsoundtouch-dev
