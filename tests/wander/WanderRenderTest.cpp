@@ -18,7 +18,10 @@ struct Drawn {
 };
 
 // What differs between the frame with the dinosaur and without it.
+// Only these two frames are drawn: software GL at this size is slow, and the walk in
+// between needs the visibility pass alone (draw on demand keeps it running).
 Drawn DrawnDinosaur(WanderFixture& f, RenderSystem& rs, TexturePtr* picture) {
+  rs.SetDrawOnDemand(false);
   f.eng->Step();
   TexturePtr with = rs.ReadPixels();
   std::vector<Renderer*> renderers = f.scene.dinosaur->GetComponentsInChildren<Renderer>();
@@ -28,6 +31,7 @@ Drawn DrawnDinosaur(WanderFixture& f, RenderSystem& rs, TexturePtr* picture) {
   f.eng->time().timeScale = 0;
   f.eng->Step();
   TexturePtr without = rs.ReadPixels();
+  rs.SetDrawOnDemand(true);
   f.eng->time().timeScale = scale;
   for (Renderer* r : renderers) r->SetEnabled(true);
   Drawn d;
@@ -47,6 +51,7 @@ TEST(WanderRender, TheTyrannosaurusWalksAcrossTheMeadow) {
   WanderFixture f;
   auto& rs = f.eng->System<RenderSystem>();
   if (!rs.EnableOffscreen(kScreenW, kScreenH)) GTEST_SKIP() << "no offscreen GL on this machine";
+  rs.SetDrawOnDemand(true);
   ASSERT_TRUE(f.WaitForIdle());
   const Drawn standing = DrawnDinosaur(f, rs, nullptr);
   ASSERT_GT(standing.pixels, 0);
