@@ -285,8 +285,9 @@ TEST(Removal, OffScreenTheDeadGoOnceTheyCountedAHundredFramesSeen) {
     f.Steps(c.framesSeenDead);
     f.camera->transform()->SetPositionAndRotation({0, 10, -500}, Quaternion::Euler(0, 180, 0));
     f.Steps(3);
-    EXPECT_FALSE(s->IsVisible);
     EXPECT_EQ(!go, c.removed) << c.framesSeenDead;
+    // A removed creature's record is freed with it, so only a kept one can be asked.
+    if (go) EXPECT_FALSE(s->IsVisible) << "out of the camera's view";
   }
 }
 
