@@ -43,6 +43,11 @@ function(dino_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # The sanitizer build is an unoptimised, instrumented one: the long scene sessions
+  # run several times slower there, and a time limit is a guard against a hang.
+  if(DINO_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
   # FIXTURES: a CTest fixture that every test of the program needs.
   set(fixture_properties)
   if(ARG_FIXTURES)
