@@ -1,9 +1,11 @@
 #include "content/rigs/DinoRig.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
+#include "content/rigs/BodyMesh.h"
 #include "content/rigs/RigLayout.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +22,7 @@ using engine::MeshPtr;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
+namespace Mathf = engine::Mathf;
 
 namespace {
 
@@ -114,35 +117,77 @@ engine::TexturePtr MakeSkin(const SpeciesInfo& info, int scheme) {
   return tex;
 }
 
-// The talking head: skull box and eyes in one mesh, so the eyes-closed shape can
-// flatten the eyes. Submeshes: skin, eyes, glints.
+// The talking face: eyes and their lids in one mesh on the head bone (the skull is
+// part of the skin), so the eyes-closed shape can shut the lids and flatten the eyes.
+// Submeshes: lids (skin), eyes, glints.
 MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClosedIndex) {
+  (void)head;
   auto mesh = std::make_shared<Mesh>(std::string(Info(rig.species).objectName) + "HeadMesh");
   std::vector<std::vector<uint32_t>> lists(3);
-  std::vector<int> owner;  // which eye a vertex belongs to (-1 skull), for the shapes
+  std::vector<int> owner;  // which eye a vertex belongs to
+  std::vector<bool> lid;   // lid vertices, and for them how far down the lid they lie
+  std::vector<float> lidRow;
   std::vector<Vector3> eyeCentre;
-  auto append = [&](const Mesh& src, const Vector3& scale, const Vector3& offset, const Quaternion& rot, int list,
-                    int eye) {
+  std::vector<float> eyeRadius;
+  auto append = [&](const Mesh& src, const Vector3& scale, const Vector3& offset, int list, int eye) {
     uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
     for (size_t i = 0; i < src.vertices.size(); ++i) {
-      mesh->vertices.push_back(offset + rot * Vector3::Scale(src.vertices[i], scale));
-      mesh->normals.push_back((rot * src.normals[i]).normalized());
+      mesh->vertices.push_back(offset + Vector3::Scale(src.vertices[i], scale));
+      mesh->normals.push_back(src.normals[i]);
       mesh->uv.push_back(src.uv.empty() ? engine::Vector2{} : src.uv[i]);
       owner.push_back(eye);
+      lid.push_back(false);
+      lidRow.push_back(0);
     }
     for (uint32_t idx : src.indices) lists[list].push_back(base + idx);
   };
-  append(*Mesh::CreateBox(), head.size, head.offset, head.rotation, 0, -1);
   for (const PartDef& p : rig.parts) {
     if (p.bone != rig.head) continue;
     bool eye = p.name.rfind("eye_", 0) == 0, glint = p.name.rfind("glint_", 0) == 0;
     if (!eye && !glint) continue;
     int side = p.name.back() == 'L' ? 0 : 1;
     if (eye) {
-      if (static_cast<int>(eyeCentre.size()) <= side) eyeCentre.resize(side + 1);
+      if (static_cast<int>(eyeCentre.size()) <= side) {
+        eyeCentre.resize(side + 1);
+        eyeRadius.resize(side + 1);
+      }
       eyeCentre[side] = p.offset;
+      eyeRadius[side] = p.size.x * 0.5f;
     }
-    append(*Mesh::CreateSphere(0.5f, 12, 8), p.size, p.offset, Quaternion::identity(), eye ? 1 : 2, side);
+    append(*Mesh::CreateSphere(0.5f, 12, 8), p.size, p.offset, eye ? 1 : 2, side);
+  }
+  // The upper lids: caps of skin over the top of each eye, a rim of it showing while
+  // the eye is open; each shape moves where the lid's edge comes down to.
+  constexpr int kRows = 6, kSides = 16;
+  constexpr float kOpen = 0.75f;  // radians from the top of the eye to the open lid's edge
+  auto lidPoint = [](const Vector3& c, float r, float theta, float phi) {
+    return c + Vector3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)} * r;
+  };
+  for (size_t e = 0; e < eyeCentre.size(); ++e) {
+    const float r = eyeRadius[e] * 1.12f;
+    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    for (int i = 0; i <= kRows; ++i)
+      for (int k = 0; k < kSides; ++k) {
+        float theta = kOpen * i / kRows, phi = 2 * 3.14159265f * k / kSides;
+        Vector3 pt = lidPoint(eyeCentre[e], r, theta, phi);
+        mesh->vertices.push_back(pt);
+        mesh->normals.push_back((pt - eyeCentre[e]).normalized());
+        mesh->uv.push_back({0.5f, 0.6f});
+        owner.push_back(static_cast<int>(e));
+        lid.push_back(true);
+        lidRow.push_back(static_cast<float>(i) / kRows);
+      }
+    for (int i = 0; i < kRows; ++i)
+      for (int k = 0; k < kSides; ++k) {
+        uint32_t a = base + i * kSides + k, b = base + i * kSides + (k + 1) % kSides;
+        uint32_t c = a + kSides, d = b + kSides;
+        // Faces outward (clockwise seen from outside).
+        for (auto [p0, p1, p2] : {std::array<uint32_t, 3>{a, b, d}, std::array<uint32_t, 3>{a, d, c}}) {
+          Vector3 n = Vector3::Cross(mesh->vertices[p1] - mesh->vertices[p0], mesh->vertices[p2] - mesh->vertices[p0]);
+          if (Vector3::Dot(n, mesh->vertices[p0] - eyeCentre[e]) < 0) std::swap(p1, p2);
+          lists[0].insert(lists[0].end(), {p0, p1, p2});
+        }
+      }
   }
   mesh->SetSubMeshes(lists);
   mesh->RecalculateBounds();
@@ -151,29 +196,35 @@ MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClose
   // the game uses for the eyes stays where the talking controller expects it.
   const char* names[] = {"browDown", "browUp", "snoutWrinkle", "cheekPuff", "nostrilFlare", "squintLeft",
                          "squintRight", "eyesClosed", "eyesWide"};
-  int count = std::max(eyesClosedIndex + 1, 8);
+  int count = std::max(eyesClosedIndex + 1, 9);
   for (int s = 0; s < count; ++s) {
+    // How far each lid comes down in this shape: 1 shut, 0 as it is, below 0 raised.
+    float lidDown[2] = {0, 0};
+    if (s == eyesClosedIndex) lidDown[0] = lidDown[1] = 1;
+    else if (s == 5) lidDown[0] = 0.55f;
+    else if (s == 6) lidDown[1] = 0.55f;
+    else if (s == 0) lidDown[0] = lidDown[1] = 0.3f;
+    else if (s == 1 || s == 8) lidDown[0] = lidDown[1] = -0.35f;
     std::vector<Vector3> d(n);
     for (size_t i = 0; i < n; ++i) {
-      const Vector3& v = mesh->vertices[i];
       int eye = owner[i];
-      Vector3 c = eye >= 0 && eye < static_cast<int>(eyeCentre.size()) ? eyeCentre[eye] : Vector3{};
-      bool closes = s == eyesClosedIndex || (s == 5 && eye == 0) || (s == 6 && eye == 1);
-      if (eye >= 0 && closes) {
-        // Flatten the eye onto its middle: the lid shut.
+      if (eye < 0 || eye >= static_cast<int>(eyeCentre.size())) continue;
+      const Vector3& v = mesh->vertices[i];
+      const Vector3 c = eyeCentre[eye];
+      if (lid[i]) {
+        float down = lidDown[eye];
+        if (down == 0) continue;
+        float open = kOpen * lidRow[i];
+        float target = down > 0 ? Mathf::Lerp(open, 3.0f * lidRow[i], down) : open * (1 + down);
+        Vector3 rel = v - c;
+        float phi = std::atan2(rel.z, rel.x);
+        d[i] = lidPoint(c, rel.magnitude(), target, phi) - v;
+      } else {
+        bool closes = s == eyesClosedIndex || (s == 5 && eye == 0) || (s == 6 && eye == 1);
+        if (!closes) continue;
+        // Flatten the eye onto its middle under the lid.
         float amount = s == eyesClosedIndex ? 0.92f : 0.5f;
         d[i] = {0, (c.y - v.y) * amount, 0};
-      } else if (eye < 0 && s < 5) {
-        float top = v.y > head.offset.y ? 1.0f : 0.0f;
-        float front = v.z > head.offset.z ? 1.0f : 0.0f;
-        float k = head.size.y * 0.04f;
-        switch (s) {
-          case 0: d[i] = {0, -k * top, 0}; break;
-          case 1: d[i] = {0, k * top, 0}; break;
-          case 2: d[i] = {0, k * top * front, -k * front}; break;
-          case 3: d[i] = {v.x > 0 ? k : -k, 0, 0}; break;
-          default: d[i] = {v.x > 0 ? k * front : -k * front, 0, 0}; break;
-        }
       }
     }
     mesh->AddBlendShape(s < static_cast<int>(std::size(names)) ? names[s] : "shape" + std::to_string(s), d);
@@ -258,6 +309,12 @@ MeshPtr DinoRigLibrary::UnitMesh(int shape) {
   return m;
 }
 
+MeshPtr DinoRigLibrary::BodyMesh(DinoSpecies species) {
+  auto& m = bodies_[static_cast<int>(species)];
+  if (!m) m = MakeBodyMesh(Layout(species));
+  return m;
+}
+
 GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings) {
   engine::Engine& eng = engine::Engine::Get();
   DinoRigLibrary& library = eng.System<DinoRigLibrary>();
@@ -305,13 +362,24 @@ GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings
   if (!skins.empty()) bodyMaterial->SetMainTexture(skins[skin]);
 
   const bool talkingHead = settings.role == DinoRole::Talking && EyesClosedShapeIndex(species) >= 0;
+  SeatEyes(rig, DesignSkin(rig));
   std::map<int, int> leadingParts;  // per bone: parts already placed before its child bones
   for (const PartDef& p : rig.parts) {
     bool eyePiece = p.bone == rig.head && (p.name.rfind("eye_", 0) == 0 || p.name.rfind("glint_", 0) == 0);
     if (talkingHead && eyePiece) continue;  // they are part of the head mesh
-    GameObject* go = GameObject::Create(p.name, bones[p.bone]);
+    if (p.body) {
+      // The skin: one mesh over the whole body, bent by every bone.
+      GameObject* skinObject = GameObject::Create("body_part", bones[p.bone]);
+      skinObject->transform()->SetSiblingIndex(leadingParts[p.bone]++);
+      skinObject->AddComponent<engine::MeshFilter>(library.BodyMesh(species));
+      auto* r = skinObject->AddComponent<engine::SkinnedMeshRenderer>();
+      r->SetSharedMaterials({bodyMaterial, material(PartColour::Claw), material(PartColour::Eye)});
+      r->rootBone = bones[rig.root];
+      r->bones.assign(bones.begin(), bones.end());
+    }
+    GameObject* go = GameObject::Create(p.body ? "torso_part" : p.name, bones[p.bone]);
     Transform* t = go->transform();
-    if (p.firstChild) t->SetSiblingIndex(leadingParts[p.bone]++);
+    if (p.firstChild && !p.body) t->SetSiblingIndex(leadingParts[p.bone]++);
     if (talkingHead && p.headMesh) {
       // Built in head space at full size, so the blend shapes move real distances.
       MeshPtr mesh = MakeTalkingHead(rig, p, EyesClosedShapeIndex(species));
@@ -323,12 +391,14 @@ GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings
     }
     t->SetLocalPosition(p.offset);
     t->SetLocalRotation(p.rotation);
-    t->SetLocalScale(p.size);
+    t->SetLocalScale(p.skinned ? p.size * 0.8f : p.size);
     go->AddComponent<engine::MeshFilter>(library.UnitMesh(static_cast<int>(p.shape)));
-    if (p.body || p.skinned) {
-      auto* r = go->AddComponent<engine::SkinnedMeshRenderer>(p.body ? bodyMaterial : material(p.colour));
+    if (p.skinned) {
+      // Inside the skin, where nothing shows it: the hip piece this rig's record
+      // expects before the body.
+      auto* r = go->AddComponent<engine::SkinnedMeshRenderer>(material(p.colour));
       r->rootBone = bones[rig.root];
-    } else {
+    } else if (eyePiece) {
       go->AddComponent<engine::MeshRenderer>(material(p.colour));
     }
   }

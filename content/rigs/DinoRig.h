@@ -6,10 +6,13 @@
 // Object layout of a built creature (what the creature record expects):
 //   <name>                     Animator (and whatever the caller adds: record, body...)
 //     <Species> (tag = diet)   first child; its first child is the root bone ("withers")
-//       root/...               the skeleton, parts hang under the bones as "<bone>_part"
+//       root/...               the skeleton; "body_part" under the root bone is the skin,
+//                              the other parts ("<bone>_part", "torso_part", "head_part"
+//                              ...) hang under their bones as the body's volumes (their
+//                              meshes measure it; only the eyes draw on their own)
 //     ...                      the Allosaurus rig adds "D:bjCOG" here
 // The first SkinnedMeshRenderer below the object is the main body renderer (the
-// second one on the Allosaurus rig, whose eyes come first).
+// second one on the Allosaurus rig, whose hip piece comes first).
 #include <map>
 #include <memory>
 #include <string>
@@ -95,8 +98,11 @@ class DinoRigLibrary final : public engine::EngineSystem {
   const std::string& controllerFolder() const { return folder_; }
 
   engine::MeshPtr UnitMesh(int shape);  // shared primitive meshes of the parts
+  // The species' skin: one closed mesh weighted to the rig's bones, made on first use.
+  engine::MeshPtr BodyMesh(DinoSpecies species);
 
  private:
+  std::map<int, engine::MeshPtr> bodies_;
   std::string folder_;
   std::map<std::string, engine::AnimatorControllerPtr> controllers_;
   std::map<std::pair<int, int>, engine::AnimationClipLibraryPtr> clips_;

@@ -124,7 +124,7 @@ void AddTouchColliders(GameObject* dinosaur, int layer) {
   AddTouchBox("Head", head, parts, layer, 1.15f);
 
   parts.clear();
-  for (const char* n : {"body_part", "belly_part"})
+  for (const char* n : {"torso_part", "belly_part"})
     if (Transform* p = t->FindDeep(n)) parts.push_back(p);
   AddTouchBox("Belly", root, parts, layer, 1.05f);
 

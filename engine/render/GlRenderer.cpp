@@ -31,21 +31,40 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aBones;
+layout(location = 9) in vec4 aWeights;
 uniform mat4 uViewProj;
 uniform vec4 uMainST;
+// A skinned mesh: three rows of each bone's matrix, blended by the vertex's weights;
+// its instance matrix is then the identity.
+uniform int uSkinned;
+uniform vec4 uBones[192];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  vec4 w = model * vec4(aPos, 1.0);
+  vec3 pos = aPos;
+  vec3 nor = aNormal;
+  if (uSkinned == 1) {
+    ivec4 b = ivec4(aBones + 0.5) * 3;
+    vec4 r0 = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z + uBones[b.w] * aWeights.w;
+    vec4 r1 = uBones[b.x + 1] * aWeights.x + uBones[b.y + 1] * aWeights.y + uBones[b.z + 1] * aWeights.z +
+              uBones[b.w + 1] * aWeights.w;
+    vec4 r2 = uBones[b.x + 2] * aWeights.x + uBones[b.y + 2] * aWeights.y + uBones[b.z + 2] * aWeights.z +
+              uBones[b.w + 2] * aWeights.w;
+    vec4 p = vec4(aPos, 1.0);
+    pos = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    nor = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+  }
+  vec4 w = model * vec4(pos, 1.0);
   vWorld = w.xyz;
   // The inverse transpose of rotation * scale is each axis divided by its squared
   // length; exact for our transforms (no shear) and cheap per vertex.
   mat3 m = mat3(model);
   vec3 sq = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-  vNormal = mat3(m[0] / sq.x, m[1] / sq.y, m[2] / sq.z) * aNormal;
+  vNormal = mat3(m[0] / sq.x, m[1] / sq.y, m[2] / sq.z) * nor;
   vUV = aUV * uMainST.xy + uMainST.zw;
   vColor = aColor;
   gl_Position = uViewProj * w;
@@ -138,8 +157,25 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aBones;
+layout(location = 9) in vec4 aWeights;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0); }
+uniform int uSkinned;
+uniform vec4 uBones[192];
+void main() {
+  vec3 pos = aPos;
+  if (uSkinned == 1) {
+    ivec4 b = ivec4(aBones + 0.5) * 3;
+    vec4 p = vec4(aPos, 1.0);
+    vec4 r0 = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z + uBones[b.w] * aWeights.w;
+    vec4 r1 = uBones[b.x + 1] * aWeights.x + uBones[b.y + 1] * aWeights.y + uBones[b.z + 1] * aWeights.z +
+              uBones[b.w + 1] * aWeights.w;
+    vec4 r2 = uBones[b.x + 2] * aWeights.x + uBones[b.y + 2] * aWeights.y + uBones[b.z + 2] * aWeights.z +
+              uBones[b.w + 2] * aWeights.w;
+    pos = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+  }
+  gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(pos, 1.0);
+}
 )";
 
 const char* kShadowFs = R"(
@@ -220,7 +256,7 @@ struct Vertex {
 static_assert(sizeof(Vertex) == kFloatsPerVertex * sizeof(float));
 
 struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0, skinVbo = 0;
   uint64_t version = 0;
   size_t vboBytes = 0, iboBytes = 0;
   uint64_t checkedVersion = 0;
@@ -365,11 +401,29 @@ void UploadMesh(GpuMesh& g, const Mesh& m, const std::vector<Vector3>* positions
   } else {
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), m.indices.data());
   }
+  if (!m.boneWeights.empty() && m.boneWeights.size() == m.vertices.size()) {
+    // Bone indices and weights in a buffer of their own: only skinned meshes pay for it.
+    static thread_local std::vector<float> skin;
+    skin.resize(m.boneWeights.size() * 8);
+    for (size_t i = 0; i < m.boneWeights.size(); ++i)
+      for (int k = 0; k < 4; ++k) {
+        skin[i * 8 + k] = static_cast<float>(m.boneWeights[i].boneIndex[k]);
+        skin[i * 8 + 4 + k] = m.boneWeights[i].weight[k];
+      }
+    if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(float)), skin.data(), usage);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  }
   g.version = m.version();
 }
 
 void FreeMesh(GpuMesh& g) {
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
+  if (g.skinVbo) glDeleteBuffers(1, &g.skinVbo);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
   if (g.ibo) glDeleteBuffers(1, &g.ibo);
   g = GpuMesh{};
@@ -385,6 +439,7 @@ struct DrawBatch {
   const Material* mat;
   size_t firstInstance, instances;
   bool mirrored;
+  const SkinnedMeshRenderer* skin = nullptr;  // bones to load before the draw
 };
 
 struct OverlayBatch {
@@ -500,6 +555,8 @@ class GlRendererImpl final : public GlRenderer {
   void RenderCamera(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs, unsigned fbo,
                     int w, int h, FrameStats& stats) override {
     Matrix4x4 shadowMatrix;
+    // The bones' matrices hold for this camera's shadow and scene passes alike.
+    skinRows_.clear();
     bool shadows = RenderShadowMap(cam, rs, shadowMatrix, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     Rect pr = cam.pixelRect();
@@ -564,6 +621,8 @@ class GlRendererImpl final : public GlRenderer {
     blend_ = -1;
     cull_ = -1;
     depthWrite_ = -1;
+    skinnedOn_ = true;  // unknown: the first LoadBones(null) switches it off for sure
+    LoadBones(scene_, nullptr);
     lastMaterial_ = nullptr;
     lastHadBlock_ = false;
 
@@ -592,13 +651,17 @@ class GlRendererImpl final : public GlRenderer {
       if (!g) continue;
       SubMesh sm = mesh->GetSubMesh(it.subMesh);
       if (sm.indexCount == 0) continue;
-      const Matrix4x4& model = r->transform()->localToWorldMatrix();
+      auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(r);
+      if (skinned && !skinned->isSkinned()) skinned = nullptr;
+      static const Matrix4x4 kIdentity = Matrix4x4::identity();
+      // A skinned mesh's bones carry it into the world on their own.
+      const Matrix4x4& model = skinned ? kIdentity : r->transform()->localToWorldMatrix();
       // A mirrored transform (negative scale) flips the winding.
       float det = model.at(0, 0) * (model.at(1, 1) * model.at(2, 2) - model.at(1, 2) * model.at(2, 1)) -
                   model.at(0, 1) * (model.at(1, 0) * model.at(2, 2) - model.at(1, 2) * model.at(2, 0)) +
                   model.at(0, 2) * (model.at(1, 0) * model.at(2, 1) - model.at(1, 1) * model.at(2, 0));
       bool mirrored = det < 0;
-      bool canJoin = !batches_.empty() && it.queue < 2500 && !r->HasPropertyBlock();
+      bool canJoin = !batches_.empty() && it.queue < 2500 && !r->HasPropertyBlock() && !skinned && !batches_.back().skin;
       if (canJoin) {
         DrawBatch& last = batches_.back();
         canJoin = last.gpu == g && last.mat == mat && last.sub.indexStart == sm.indexStart &&
@@ -609,7 +672,7 @@ class GlRendererImpl final : public GlRenderer {
       if (canJoin) {
         ++batches_.back().instances;
       } else {
-        batches_.push_back({&it, g, sm, mat, instanceData_.size() / 16, 1, mirrored});
+        batches_.push_back({&it, g, sm, mat, instanceData_.size() / 16, 1, mirrored, skinned});
       }
       instanceData_.insert(instanceData_.end(), model.m, model.m + 16);
     }
@@ -635,6 +698,7 @@ class GlRendererImpl final : public GlRenderer {
         DrawParticles(*static_cast<const ParticleSystem*>(r), camRight, camUp, stats);
         continue;
       }
+      LoadBones(scene_, b.skin);
       glFrontFace(b.mirrored ? GL_CCW : GL_CW);
       glBindVertexArray(b.gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -650,11 +714,38 @@ class GlRendererImpl final : public GlRenderer {
       ++stats.drawCalls;
       stats.triangles += static_cast<int>(b.sub.indexCount / 3 * b.instances);
     }
+    LoadBones(scene_, nullptr);
     glFrontFace(GL_CW);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Switches the program's skinning on with `skin`'s bones, or off with null. The rows
+  // are worked out once per renderer and frame, however many submeshes it draws.
+  void LoadBones(Program& prog, const SkinnedMeshRenderer* skin) {
+    if (!skin) {
+      if (skinnedOn_) glUniform1i(prog.Loc("uSkinned"), 0);
+      skinnedOn_ = false;
+      loadedSkin_ = nullptr;
+      return;
+    }
+    if (skin == loadedSkin_ && skinnedOn_) return;
+    auto [it, fresh] = skinRows_.try_emplace(skin);
+    if (fresh) {
+      skin->SkinMatrices(skinScratch_);
+      std::vector<float>& rows = it->second;
+      rows.resize(skinScratch_.size() * 12);
+      for (size_t i = 0; i < skinScratch_.size(); ++i)
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 4; ++c) rows[i * 12 + r * 4 + c] = skinScratch_[i].at(r, c);
+    }
+    const std::vector<float>& rows = it->second;
+    glUniform4fv(prog.Loc("uBones"), static_cast<GLsizei>(rows.size() / 4), rows.data());
+    if (!skinnedOn_) glUniform1i(prog.Loc("uSkinned"), 1);
+    skinnedOn_ = true;
+    loadedSkin_ = skin;
   }
 
   TexturePtr RenderCameraOffscreen(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs,
@@ -920,6 +1011,7 @@ class GlRendererImpl final : public GlRenderer {
       GpuMesh* gpu;
       size_t first, count;
       uint32_t indexCount;
+      const SkinnedMeshRenderer* skin;
     };
     std::vector<Run> runs;
     instanceData_.clear();
@@ -932,16 +1024,22 @@ class GlRendererImpl final : public GlRenderer {
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [g, mr] : sorted) {
-      const Matrix4x4& m = mr->transform()->localToWorldMatrix();
-      if (runs.empty() || runs.back().gpu != g)
-        runs.push_back({g, instanceData_.size() / 16, 0, static_cast<uint32_t>(mr->mesh()->indices.size())});
+      auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(mr);
+      if (skin && !skin->isSkinned()) skin = nullptr;
+      static const Matrix4x4 kIdentity = Matrix4x4::identity();
+      const Matrix4x4& m = skin ? kIdentity : mr->transform()->localToWorldMatrix();
+      if (runs.empty() || runs.back().gpu != g || skin || runs.back().skin)
+        runs.push_back({g, instanceData_.size() / 16, 0, static_cast<uint32_t>(mr->mesh()->indices.size()), skin});
       ++runs.back().count;
       instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
+    skinnedOn_ = true;
+    LoadBones(shadow_, nullptr);
     for (const Run& run : runs) {
+      LoadBones(shadow_, run.skin);
       glBindVertexArray(run.gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       for (int c = 0; c < 4; ++c) {
@@ -954,6 +1052,7 @@ class GlRendererImpl final : public GlRenderer {
                               static_cast<GLsizei>(run.count));
       ++stats.drawCalls;
     }
+    LoadBones(shadow_, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     cull_ = -1;
@@ -1174,6 +1273,7 @@ class GlRendererImpl final : public GlRenderer {
         b.mesh.uv = mesh->uv;
         b.mesh.colors = mesh->colors;
         b.mesh.indices = mesh->indices;
+        b.mesh.boneWeights = mesh->boneWeights;
         b.mesh.isDynamic = true;
         r.BakeBlendShapes(b.mesh);
         UploadMesh(b.gpu, b.mesh, nullptr, nullptr);
@@ -1208,6 +1308,10 @@ class GlRendererImpl final : public GlRenderer {
   const Material* lastMaterial_ = nullptr;
   bool lastHadBlock_ = false;
   bool shadowsOn_ = false, receiveOn_ = false;
+  std::unordered_map<const SkinnedMeshRenderer*, std::vector<float>> skinRows_;
+  std::vector<Matrix4x4> skinScratch_;
+  const SkinnedMeshRenderer* loadedSkin_ = nullptr;
+  bool skinnedOn_ = false;
 };
 
 }  // namespace

@@ -119,6 +119,13 @@ bool Mesh::Validate(std::string* error) const {
     if (i >= n) return fail("index " + std::to_string(i) + " out of range");
   for (const auto& s : subMeshes)
     if (static_cast<size_t>(s.indexStart) + s.indexCount > indices.size()) return fail("submesh out of range");
+  if (!boneWeights.empty()) {
+    if (boneWeights.size() != n) return fail("bone weights do not match the vertices");
+    for (const BoneWeight& w : boneWeights)
+      for (int k = 0; k < 4; ++k)
+        if (w.weight[k] != 0 && (w.boneIndex[k] < 0 || static_cast<size_t>(w.boneIndex[k]) >= bindposes.size()))
+          return fail("bone index " + std::to_string(w.boneIndex[k]) + " has no bind pose");
+  }
   for (const auto& b : blendShapes) {
     if (b.deltaVertices.size() != n) return fail("blend shape '" + b.name + "' does not match the vertices");
     if (!b.deltaNormals.empty() && b.deltaNormals.size() != n)
@@ -134,6 +141,8 @@ void Mesh::Clear() {
   colors.clear();
   indices.clear();
   subMeshes.clear();
+  boneWeights.clear();
+  bindposes.clear();
   blendShapes.clear();
   bounds_ = Bounds{};
   MarkModified();

@@ -24,6 +24,13 @@ struct BlendShape {
   std::vector<Vector3> deltaNormals;  // may be empty
 };
 
+// Up to four bones that move a vertex, by index into the mesh's bind poses (and the
+// skinned renderer's bones); the weights add up to 1, unused slots weigh 0.
+struct BoneWeight {
+  int boneIndex[4] = {0, 0, 0, 0};
+  float weight[4] = {1, 0, 0, 0};
+};
+
 // A range of `indices` drawn with one material (material i draws submesh i).
 struct SubMesh {
   uint32_t indexStart = 0;
@@ -50,6 +57,10 @@ class Mesh {
   std::vector<uint32_t> indices;  // three per triangle
   // Empty means one submesh covering every index.
   std::vector<SubMesh> subMeshes;
+  // Skinning: empty or one per vertex, and for each bone the matrix from the mesh's
+  // space into that bone's space in the pose the mesh was made in.
+  std::vector<BoneWeight> boneWeights;
+  std::vector<Matrix4x4> bindposes;
 
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -134,6 +135,63 @@ void MeshRenderer::BakeBlendShapes(Mesh& out) const {
   for (auto& v : out.normals)
     if (v.sqrMagnitude() > 0) v = v.normalized();
   out.MarkModified();
+}
+
+bool SkinnedMeshRenderer::isSkinned() const {
+  MeshPtr m = mesh();
+  if (!m || m->boneWeights.empty() || m->bindposes.empty() || m->bindposes.size() != bones.size() ||
+      bones.size() > static_cast<size_t>(kMaxBones))
+    return false;
+  for (const auto& b : bones)
+    if (!b) return false;
+  return true;
+}
+
+void SkinnedMeshRenderer::SkinMatrices(std::vector<Matrix4x4>& out) const {
+  out.clear();
+  if (!isSkinned()) return;
+  MeshPtr m = mesh();
+  out.resize(bones.size());
+  for (size_t i = 0; i < bones.size(); ++i) out[i] = bones[i]->localToWorldMatrix() * m->bindposes[i];
+}
+
+void SkinnedMeshRenderer::UpdateBoneBoxes(const Mesh& m) const {
+  if (boxesMesh_ == &m && boxesVersion_ == m.version()) return;
+  boxesMesh_ = &m;
+  boxesVersion_ = m.version();
+  boneBoxes_.assign(m.bindposes.size(), Bounds{});
+  boneHasBox_.assign(m.bindposes.size(), 0);
+  for (size_t v = 0; v < m.vertices.size() && v < m.boneWeights.size(); ++v) {
+    const BoneWeight& w = m.boneWeights[v];
+    int best = 0;
+    for (int k = 1; k < 4; ++k)
+      if (w.weight[k] > w.weight[best]) best = k;
+    int bone = w.boneIndex[best];
+    if (bone < 0 || static_cast<size_t>(bone) >= boneBoxes_.size()) continue;
+    if (!boneHasBox_[bone]) boneBoxes_[bone] = Bounds(m.vertices[v], Vector3{});
+    else boneBoxes_[bone].Encapsulate(m.vertices[v]);
+    boneHasBox_[bone] = 1;
+  }
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+  if (!isSkinned()) return MeshRenderer::bounds();
+  MeshPtr m = mesh();
+  UpdateBoneBoxes(*m);
+  Bounds all;
+  bool any = false;
+  for (size_t i = 0; i < bones.size(); ++i) {
+    if (!boneHasBox_[i]) continue;
+    // A vertex shared with a neighbour bone sits between the two: each box grows a
+    // little so the blend stays inside.
+    Bounds b = boneBoxes_[i];
+    b.extents = b.extents * 1.1f;
+    Bounds w = b.Transformed(bones[i]->localToWorldMatrix() * m->bindposes[i]);
+    if (!any) all = w;
+    else all.Encapsulate(w);
+    any = true;
+  }
+  return any ? all : MeshRenderer::bounds();
 }
 
 GameObject* CreatePrimitive(PrimitiveType type, const std::string& name, Transform* parent, Color color) {

@@ -1,8 +1,7 @@
 #pragma once
 // The components that put a mesh on screen. A MeshFilter holds the mesh, a MeshRenderer
-// on the same object draws it with its materials (material i draws submesh i). Creature
-// rigs are built from these parts on bone transforms: each part follows its bone's
-// transform with no skinning step.
+// on the same object draws it with its materials (material i draws submesh i); a
+// SkinnedMeshRenderer bends its mesh by bones.
 //
 // Every Renderer records whether it was inside any camera's view last frame
 // (`isVisible()`) and, when that changes, calls the exposed methods "OnBecameVisible" /
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Geometry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -112,15 +112,35 @@ class MeshRenderer : public Renderer {
   std::vector<float> weights_;
 };
 
-// The name the game uses for the body renderers of its creatures. Creature parts are
-// rigid (each piece follows one bone), so this is a MeshRenderer with the bone fields
-// such a renderer carries.
+// A mesh bent by a skeleton: each vertex follows up to four of `bones` by the mesh's
+// bone weights, blended on the GPU. A mesh without weights (or a renderer whose bones
+// are missing) draws like a MeshRenderer on this object's transform.
 class SkinnedMeshRenderer final : public MeshRenderer {
  public:
+  // What one draw can carry; a mesh that needs more draws unskinned (said once).
+  static constexpr int kMaxBones = 64;
+
   SkinnedMeshRenderer() = default;
   explicit SkinnedMeshRenderer(MaterialPtr m) : MeshRenderer(std::move(m)) {}
   Transform* rootBone = nullptr;
   bool updateWhenOffscreen = false;
+  // One per bind pose of the mesh, in the same order.
+  std::vector<Ref<Transform>> bones;
+
+  // The mesh has weights and a bind pose per bone, and every bone is alive.
+  bool isSkinned() const;
+  // Per bone, bone.localToWorld * bindpose: where the mesh's points go this frame.
+  // Empty when not skinned.
+  void SkinMatrices(std::vector<Matrix4x4>& out) const;
+  // Follows the bones: the box of each bone's own vertices, carried by that bone.
+  Bounds bounds() const override;
+
+ private:
+  void UpdateBoneBoxes(const Mesh& mesh) const;
+  mutable std::vector<Bounds> boneBoxes_;  // in the mesh's space, per bone
+  mutable std::vector<char> boneHasBox_;
+  mutable const Mesh* boxesMesh_ = nullptr;
+  mutable uint64_t boxesVersion_ = 0;
 };
 
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
