@@ -2,13 +2,17 @@
 // whole frame at 1280 x 720 offscreen, and the per-frame skinning work of a herd.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "content/rigs/DinoRig.h"
 #include "content/talking/OutDoorScene.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Permission.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 
 using namespace engine;
@@ -40,5 +44,37 @@ void BM_TalkingSceneFrame(benchmark::State& state) {
   state.counters["drawCalls"] = rs.stats().drawCalls;
 }
 BENCHMARK(BM_TalkingSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// What skinning costs the CPU each frame for a herd: every skin's bone matrices (what
+// goes up to the GPU) and its box (for culling), with every bone moved since the last
+// frame, as a walking herd's are.
+void BM_SkinHerdCpuSide(benchmark::State& state) {
+  auto eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, 640, 360});
+  const int count = static_cast<int>(state.range(0));
+  std::vector<SkinnedMeshRenderer*> skins;
+  std::vector<Transform*> roots;
+  for (int i = 0; i < count; ++i) {
+    content::DinoBuildSettings s;
+    s.name = "Dino" + std::to_string(i);
+    s.position = {static_cast<float>(i % 10) * 12, 0, static_cast<float>(i / 10) * 12};
+    GameObject* d = content::BuildDinosaur(content::kAllSpecies[i % 10], s);
+    for (auto* r : d->GetComponentsInChildren<SkinnedMeshRenderer>())
+      if (r->gameObject()->name() == "body_part") skins.push_back(r);
+    roots.push_back(d->transform()->GetChild(0)->GetChild(0));
+  }
+  std::vector<Matrix4x4> matrices;
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.01f;
+    for (Transform* r : roots) r->SetLocalEulerAngles({0, std::sin(t) * 10, 0});
+    for (SkinnedMeshRenderer* r : skins) {
+      r->SkinMatrices(matrices);
+      benchmark::DoNotOptimize(matrices.data());
+      benchmark::DoNotOptimize(r->bounds());
+    }
+  }
+  state.counters["skins"] = static_cast<double>(skins.size());
+}
+BENCHMARK(BM_SkinHerdCpuSide)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

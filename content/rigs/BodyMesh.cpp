@@ -300,6 +300,171 @@ void Relax(Surface& s, const Field& field, float cell) {
   }
 }
 
+// Thins the grid's many small triangles out to about `target`, shortest edges first:
+// each collapse puts the merged point back on the surface and is refused where it
+// would pinch the surface (the two ends sharing more than the edge's own two
+// neighbours) or turn a triangle against the surface's outward direction.
+void Decimate(Surface& s, const Field& field, float cell, size_t target) {
+  const size_t nv = s.points.size();
+  size_t alive = s.triangles.size() / 3;
+  if (alive <= target) return;
+  std::vector<std::array<uint32_t, 3>> tris(alive);
+  for (size_t t = 0; t < alive; ++t) tris[t] = {s.triangles[t * 3], s.triangles[t * 3 + 1], s.triangles[t * 3 + 2]};
+  std::vector<char> dead(tris.size(), 0), gone(nv, 0);
+  std::vector<std::vector<uint32_t>> around(nv);
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (uint32_t v : tris[t]) around[v].push_back(t);
+  std::vector<uint32_t> version(nv, 0);
+  struct Edge {
+    float length;
+    uint32_t a, b, va, vb;
+    bool operator<(const Edge& o) const { return length > o.length; }
+  };
+  std::vector<Edge> heap;
+  auto push = [&](uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    heap.push_back({(s.points[a] - s.points[b]).magnitude(), a, b, version[a], version[b]});
+    std::push_heap(heap.begin(), heap.end());
+  };
+  for (const auto& t : tris)
+    for (int e = 0; e < 3; ++e)
+      if (t[e] < t[(e + 1) % 3]) push(t[e], t[(e + 1) % 3]);
+  std::vector<uint32_t> na, nb;
+  auto neighbours = [&](uint32_t v, std::vector<uint32_t>& out) {
+    out.clear();
+    for (uint32_t t : around[v])
+      for (uint32_t w : tris[t])
+        if (w != v) out.push_back(w);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  };
+  const float longest = cell * 2.5f;
+  while (alive > target && !heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end());
+    Edge e = heap.back();
+    heap.pop_back();
+    if (gone[e.a] || gone[e.b] || version[e.a] != e.va || version[e.b] != e.vb) continue;
+    if (e.length > longest) break;
+    neighbours(e.a, na);
+    neighbours(e.b, nb);
+    int shared = 0;
+    for (uint32_t w : na)
+      if (std::binary_search(nb.begin(), nb.end(), w)) ++shared;
+    if (shared != 2) continue;
+    Vector3 p = (s.points[e.a] + s.points[e.b]) * 0.5f;
+    for (int step = 0; step < 2; ++step) {
+      float f = field.At(p);
+      Vector3 g = field.Gradient(p, cell * 0.05f);
+      float g2 = Vector3::Dot(g, g);
+      if (g2 < 1e-8f) break;
+      p -= g * (f / g2);
+    }
+    bool ok = true;
+    for (uint32_t v : {e.a, e.b}) {
+      for (uint32_t t : around[v]) {
+        const auto& tri = tris[t];
+        bool hasA = tri[0] == e.a || tri[1] == e.a || tri[2] == e.a;
+        bool hasB = tri[0] == e.b || tri[1] == e.b || tri[2] == e.b;
+        if (hasA && hasB) continue;  // goes away
+        Vector3 q[3];
+        for (int c = 0; c < 3; ++c) q[c] = (tri[c] == e.a || tri[c] == e.b) ? p : s.points[tri[c]];
+        Vector3 n = Vector3::Cross(q[1] - q[0], q[2] - q[0]);
+        float len = n.magnitude();
+        Vector3 g = field.Gradient((q[0] + q[1] + q[2]) / 3.0f, cell * 0.05f);
+        if (len < 1e-12f || Vector3::Dot(n / len, g.normalized()) < 0.2f) {
+          ok = false;
+          break;
+        }
+      }
+      if (!ok) break;
+    }
+    if (!ok) continue;
+    // Collapse b into a.
+    s.points[e.a] = p;
+    gone[e.b] = 1;
+    std::vector<uint32_t> merged;
+    for (uint32_t t : around[e.a])
+      if (!dead[t]) merged.push_back(t);
+    for (uint32_t t : around[e.b]) {
+      if (dead[t]) continue;
+      auto& tri = tris[t];
+      bool hasA = tri[0] == e.a || tri[1] == e.a || tri[2] == e.a;
+      if (hasA) {
+        dead[t] = 1;
+        --alive;
+        continue;
+      }
+      for (auto& c : tri)
+        if (c == e.b) c = e.a;
+      merged.push_back(t);
+    }
+    std::erase_if(merged, [&](uint32_t t) { return dead[t] != 0; });
+    std::sort(merged.begin(), merged.end());
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    around[e.a] = std::move(merged);
+    around[e.b].clear();
+    ++version[e.a];
+    neighbours(e.a, na);
+    for (uint32_t w : na) push(e.a, w);
+  }
+  // Pack what is left.
+  std::vector<uint32_t> remap(nv, UINT32_MAX);
+  std::vector<Vector3> points;
+  s.triangles.clear();
+  for (size_t t = 0; t < tris.size(); ++t) {
+    if (dead[t]) continue;
+    for (uint32_t v : tris[t]) {
+      if (remap[v] == UINT32_MAX) {
+        remap[v] = static_cast<uint32_t>(points.size());
+        points.push_back(s.points[v]);
+      }
+      s.triangles.push_back(remap[v]);
+    }
+  }
+  s.points.swap(points);
+}
+
+// Where smoothing folded a sliver over (deep in a crease between two volumes), its
+// corners go back to where the grid put them; a corner whose smooth normal still
+// disagrees with its triangles takes their own mean normal instead.
+void Untangle(Surface& s, const std::vector<Vector3>& raw, std::vector<Vector3>& normals, const Field& field,
+              float cell) {
+  auto faceNormal = [&](size_t t) {
+    const Vector3& a = s.points[s.triangles[t]];
+    return Vector3::Cross(s.points[s.triangles[t + 1]] - a, s.points[s.triangles[t + 2]] - a);
+  };
+  auto bad = [&](size_t t) {
+    Vector3 n = faceNormal(t);
+    Vector3 smooth = normals[s.triangles[t]] + normals[s.triangles[t + 1]] + normals[s.triangles[t + 2]];
+    return Vector3::Dot(n, smooth) <= 0;
+  };
+  for (int pass = 0; pass < 4; ++pass) {
+    bool any = false;
+    for (size_t t = 0; t < s.triangles.size(); t += 3) {
+      if (!bad(t)) continue;
+      any = true;
+      for (int c = 0; c < 3; ++c) {
+        uint32_t v = s.triangles[t + c];
+        s.points[v] = raw[v];
+        normals[v] = field.Gradient(raw[v], cell * 0.05f).normalized();
+      }
+    }
+    if (!any) return;
+  }
+  std::vector<Vector3> mean(s.points.size());
+  for (size_t t = 0; t < s.triangles.size(); t += 3) {
+    Vector3 n = faceNormal(t);
+    for (int c = 0; c < 3; ++c) mean[s.triangles[t + c]] += n;
+  }
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t t = 0; t < s.triangles.size(); t += 3)
+      if (bad(t))
+        for (int c = 0; c < 3; ++c) {
+          uint32_t v = s.triangles[t + c];
+          if (mean[v].sqrMagnitude() > 0) normals[v] = mean[v].normalized();
+        }
+}
+
 // ---------------------------------------------------------------------------------
 // The design: volumes from the rig's parts, with the head, feet and hands shaped.
 
@@ -386,7 +551,7 @@ class Designer {
       mx = Vector3::Max(mx, p);
     }
     float extent = std::max({mx.x - mn.x, mx.y - mn.y, mx.z - mn.z, 0.1f});
-    d_.cell = extent / 100.0f;
+    d_.cell = extent / 70.0f;
     d_.blend = d_.cell * 1.1f;
     style_ = StyleOf(rig_.species);
 
@@ -467,6 +632,8 @@ class Designer {
           const PartDef* ns = next >= 0 ? SegmentOn(next) : nullptr;
           float rb = ns ? ns->size.x * 0.5f : r * 0.85f;
           if (next == rig_.head) rb = r * 0.9f;
+          // An ankle that reaches the ground stays above it: the foot is what stands.
+          if (next >= 0 && IsFootBone(next)) to.y = std::max(to.y, rb * 1.2f);
           Cone(p.bone, next, from, to, r, rb);
         } else {
           // Horns and crests taper to a point; a crest stays thick.
@@ -708,21 +875,21 @@ void AppendSpike(const SkinSpike& s, Mesh& m, std::vector<int>& owner, std::vect
     }
     return;
   }
+  // One ring shared by the sides and the base, so the cone is closed; its base sits
+  // inside the skin, where its shading does not show.
   uint32_t tip = add(s.tip, axis);
   uint32_t baseCentre = add(s.base, -axis);
-  std::vector<uint32_t> side(sides), cap(sides);
+  std::vector<uint32_t> ring(sides);
   float slope = s.radius / len;
   for (int k = 0; k < sides; ++k) {
     float b = 2 * kPi * k / sides;
     Vector3 radial = u * std::cos(b) + v * std::sin(b);
-    Vector3 p = s.base + radial * s.radius;
-    side[k] = add(p, radial + axis * slope);
-    cap[k] = add(p, -axis);
+    ring[k] = add(s.base + radial * s.radius, radial + axis * slope);
   }
   for (int k = 0; k < sides; ++k) {
     int k2 = (k + 1) % sides;
-    tri(tip, side[k], side[k2]);
-    tri(baseCentre, cap[k2], cap[k]);
+    tri(tip, ring[k], ring[k2]);
+    tri(baseCentre, ring[k2], ring[k]);
   }
 }
 
@@ -786,11 +953,22 @@ MeshPtr MakeBodyMesh(const RigLayout& rig) {
   for (int f = 0; f < 2; ++f) {
     if (fields[f].empty()) continue;
     Surface s = Polygonise(fields[f], design.cell);
+    const std::vector<Vector3> raw = s.points;
     Relax(s, fields[f], design.cell);
+    std::vector<Vector3> normals(s.points.size());
+    for (size_t i = 0; i < s.points.size(); ++i)
+      normals[i] = fields[f].Gradient(s.points[i], design.cell * 0.05f).normalized();
+    Untangle(s, raw, normals, fields[f], design.cell);
+    // A phone-sized budget of triangles per skin, the lower jaw a small part of it.
+    Decimate(s, fields[f], design.cell, f == 0 ? 11000 : 1400);
+    normals.resize(s.points.size());
+    for (size_t i = 0; i < s.points.size(); ++i)
+      normals[i] = fields[f].Gradient(s.points[i], design.cell * 0.05f).normalized();
+    Untangle(s, s.points, normals, fields[f], design.cell);
     uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
-    for (const Vector3& p : s.points) {
-      mesh->vertices.push_back(p);
-      mesh->normals.push_back(fields[f].Gradient(p, design.cell * 0.05f).normalized());
+    for (size_t i = 0; i < s.points.size(); ++i) {
+      mesh->vertices.push_back(s.points[i]);
+      mesh->normals.push_back(normals[i]);
       spikeOwner.push_back(-1);
       fieldOf.push_back(f);
     }

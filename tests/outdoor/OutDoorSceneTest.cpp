@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Species, OutDoorBuild,
 // same ray the controller casts.
 class OutDoorView : public ::testing::TestWithParam<content::DinoSpecies> {};
 
+// The middle of a piece of the body as drawn: its renderer's box, or for the volumes
+// the skin is made of, their own mesh's box where their bone carries it.
+Vector3 PieceCentre(GameObject* go) {
+  if (auto* r = go->GetComponent<Renderer>()) return r->bounds().center;
+  auto* filter = go->GetComponent<MeshFilter>();
+  return go->transform()->TransformPoint(filter->sharedMesh()->bounds().center);
+}
+
 TEST_P(OutDoorView, TheWholeDinosaurIsFramedAndEveryPartCanBeTouched) {
   OutDoorFixture f(GetParam());
   ASSERT_TRUE(f.WaitForIdle());
@@ -115,11 +123,11 @@ TEST_P(OutDoorView, TheWholeDinosaurIsFramedAndEveryPartCanBeTouched) {
   // right 110 of the 800 x 480 layout); the picture itself is judged by the render test.
   float minY = 1e9f, maxY = -1e9f;
   const float buttons = kScreenW - 110 * (kScreenH / 480.0f);
-  for (Renderer* r : f.dinosaur->GetComponentsInChildren<Renderer>()) {
-    Vector3 s = cam->WorldToScreenPoint(r->bounds().center);
-    EXPECT_GT(s.z, 0) << r->gameObject()->name();
+  for (MeshFilter* piece : f.dinosaur->GetComponentsInChildren<MeshFilter>()) {
+    Vector3 s = cam->WorldToScreenPoint(PieceCentre(piece->gameObject()));
+    EXPECT_GT(s.z, 0) << piece->gameObject()->name();
     EXPECT_TRUE(s.x > 0 && s.x < buttons && s.y > 0 && s.y < kScreenH)
-        << r->gameObject()->name() << " at " << s.x << ", " << s.y;
+        << piece->gameObject()->name() << " at " << s.x << ", " << s.y;
     minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
   }
   // Big: from the feet to the head, half the window's height at least.
@@ -144,7 +152,7 @@ TEST_P(OutDoorView, TheWholeDinosaurIsFramedAndEveryPartCanBeTouched) {
                   Drawn{"right foot1_part", "RightFeet"}}) {
     GameObject* go = GameObject::Find(d.part);
     ASSERT_NE(go, nullptr) << d.part;
-    Vector3 s = cam->WorldToScreenPoint(go->GetComponent<Renderer>()->bounds().center);
+    Vector3 s = cam->WorldToScreenPoint(PieceCentre(go));
     RaycastHit drawnHit;
     ASSERT_TRUE(Physics::Raycast(cam->ScreenPointToRay(Vector2{s.x, s.y}), drawnHit, 800, mask,
                                  QueryTriggerInteraction::Collide))

@@ -603,3 +603,61 @@ TEST_F(RenderFrame, BrokenMeshIsSkippedWithAnErrorAndTheFrameGoesOn) {
 }
 
 }  // namespace
+
+// A skinned bar of two boxes on two bones: turning the upper bone swings the upper box
+// around the joint on the GPU, and the renderer's box goes with it.
+TEST_F(RenderFrame, SkinnedMeshFollowsItsBones) {
+  rs->settings().sunSize = 0;
+  auto mesh = std::make_shared<Mesh>("Bar");
+  std::vector<std::vector<uint32_t>> lists(1);
+  for (int part = 0; part < 2; ++part) {
+    auto box = Mesh::CreateBox({0.3f, 1.0f, 0.3f});
+    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    for (size_t i = 0; i < box->vertices.size(); ++i) {
+      mesh->vertices.push_back(box->vertices[i] + Vector3{0, 0.5f + part, 0});
+      mesh->normals.push_back(box->normals[i]);
+      BoneWeight w;
+      w.boneIndex[0] = part;
+      mesh->boneWeights.push_back(w);
+    }
+    for (uint32_t idx : box->indices) lists[0].push_back(base + idx);
+  }
+  mesh->SetSubMeshes(lists);
+  mesh->RecalculateBounds();
+  mesh->bindposes = {Matrix4x4::identity(), Matrix4x4::Translate({0, -1, 0})};
+  auto* root = GameObject::Create("Bar");
+  auto* lower = GameObject::Create("lower", root->transform());
+  auto* upper = GameObject::Create("upper", lower->transform());
+  upper->transform()->SetLocalPosition({0, 1, 0});
+  auto* skin = GameObject::Create("skin", root->transform());
+  skin->AddComponent<MeshFilter>(mesh);
+  auto* r = skin->AddComponent<SkinnedMeshRenderer>(Material::Create("Red", Color::red()));
+  r->bones = {lower->transform(), upper->transform()};
+  ASSERT_TRUE(r->isSkinned());
+
+  const Quaternion turn = Quaternion::Euler(0, 0, 90);
+  upper->transform()->SetLocalRotation(turn);
+  const Vector3 bentTip = Vector3{0, 1, 0} + turn * Vector3{0, 0.85f, 0};
+  const Vector3 straightTip{0, 1.85f, 0};
+  TexturePtr f = Frame();
+  ASSERT_TRUE(f);
+  auto redAt = [&](const Vector3& world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    auto m = rtest::Mean(*f, static_cast<int>(s.x) - 2, static_cast<int>(s.y) - 2, static_cast<int>(s.x) + 2,
+                         static_cast<int>(s.y) + 2);
+    return m.r > 100 && m.g < 60 && m.b < 60;
+  };
+  EXPECT_TRUE(redAt(bentTip)) << "the upper box swung round the joint";
+  EXPECT_FALSE(redAt(straightTip)) << "nothing is left where it stood";
+  EXPECT_TRUE(redAt({0, 0.5f, 0})) << "the lower box stays";
+  Bounds b = r->bounds();
+  EXPECT_LT((Vector3::Max(b.max(), bentTip) - b.max()).magnitude(), 1e-4f);
+  EXPECT_LT((b.min() - Vector3::Min(b.min(), bentTip)).magnitude(), 1e-4f);
+  EXPECT_LT(b.max().y, 1.5f) << "the box follows the bend instead of the rest pose";
+
+  // Without its bones it draws as a plain mesh on its own transform.
+  r->bones.clear();
+  EXPECT_FALSE(r->isSkinned());
+  f = Frame();
+  EXPECT_TRUE(redAt(straightTip));
+}
