@@ -139,12 +139,15 @@ void AddTouchColliders(GameObject* dinosaur, int layer) {
   }
 }
 
-// World box of everything the dinosaur draws.
+// World box of the dinosaur's body: its volumes (the pieces its skin is grown from)
+// and eyes, as they stand, so the framing does not hang on how finely the skin is made.
 Bounds DrawnBounds(GameObject* dinosaur) {
   Bounds all;
   bool any = false;
-  for (Renderer* r : dinosaur->GetComponentsInChildren<Renderer>()) {
-    Bounds b = r->bounds();
+  for (MeshFilter* piece : dinosaur->GetComponentsInChildren<MeshFilter>()) {
+    auto* skin = piece->gameObject()->GetComponent<SkinnedMeshRenderer>();
+    if ((skin && skin->isSkinned()) || !piece->sharedMesh()) continue;
+    Bounds b = piece->sharedMesh()->bounds().Transformed(piece->transform()->localToWorldMatrix());
     if (!any) all = b;
     else all.Encapsulate(b);
     any = true;
