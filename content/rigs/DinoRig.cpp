@@ -201,8 +201,9 @@ MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClose
     // How far each lid comes down in this shape: 1 shut, 0 as it is, below 0 raised.
     float lidDown[2] = {0, 0};
     if (s == eyesClosedIndex) lidDown[0] = lidDown[1] = 1;
-    else if (s == 5) lidDown[0] = 0.55f;
-    else if (s == 6) lidDown[1] = 0.55f;
+    // The one-eyed shapes are what the blink shuts, each lid all the way.
+    else if (s == 5) lidDown[0] = 1;
+    else if (s == 6) lidDown[1] = 1;
     else if (s == 0) lidDown[0] = lidDown[1] = 0.3f;
     else if (s == 1 || s == 8) lidDown[0] = lidDown[1] = -0.35f;
     std::vector<Vector3> d(n);
@@ -223,7 +224,7 @@ MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClose
         bool closes = s == eyesClosedIndex || (s == 5 && eye == 0) || (s == 6 && eye == 1);
         if (!closes) continue;
         // Flatten the eye onto its middle under the lid.
-        float amount = s == eyesClosedIndex ? 0.92f : 0.5f;
+        float amount = s == eyesClosedIndex ? 0.92f : 0.8f;
         d[i] = {0, (c.y - v.y) * amount, 0};
       }
     }

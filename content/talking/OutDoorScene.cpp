@@ -33,6 +33,7 @@
 #include "talking/EyeBlink.h"
 #include "talking/PlayerAniController.h"
 #include "talking/RepeatStateMachine.h"
+#include "talking/TalkingJaw.h"
 #include "talking/UIMixer.h"
 
 using namespace engine;
@@ -276,6 +277,10 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   AudioSource* play = MakeSource("AudioSoucePlay", body->transform());
   voice->AudioSouceListen = listen;
   voice->AudioSoucePlay = play;
+  // It speaks with its mouth: the jaw follows the voice it repeats.
+  auto* mouth = body->AddComponent<TalkingJaw>();
+  mouth->voice = play;
+  mouth->jaw = body->transform()->FindDeep("jaw");
   out.voice = voice;
 
   auto* player = body->AddComponent<PlayerAniController>();
