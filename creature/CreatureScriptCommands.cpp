@@ -202,7 +202,7 @@ ScriptResult SoakCreatures(Engine& engine, const ScriptWords& a) {
       if (Terrain* t = m->terrain.get()) {
         float ground = t->SampleHeight(p) + t->GetPosition().y;
         float u, v;
-        if (t->WorldToNormalized(p, u, v) && p.y < ground - 1.0f) {
+        if (t->WorldToNormalized(p, u, v) && p.y < ground - std::max(1.0f, s->withersSize)) {
           ++below;
           worst = s->gameObject()->name() + " under the ground at " + ToString(p);
         }

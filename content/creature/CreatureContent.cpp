@@ -34,6 +34,8 @@ namespace creature_content {
 
 namespace {
 
+constexpr float kWildRigScale = 2;
+
 // Eye colours chosen by `shared::EyesSkin`: sixteen small solid textures.
 std::vector<TexturePtr> EyeTextures() {
   static const uint32_t colours[16] = {0x1a1410, 0x3a2410, 0x203a10, 0x102a3a, 0x3a1030, 0x4a3a10,
@@ -158,6 +160,10 @@ Prefab WildDinosaur(DinoSpecies species, const std::string& name, Decorate decor
             std::vector<Transform*> children(rig->transform()->children().begin(),
                                              rig->transform()->children().end());
             for (Transform* c : children) c->SetParent(root.transform(), false);
+            // The island shrinks its wild dinosaurs to about half (their record's scale
+            // is 0.4 to 0.6), so the rig is built twice the player's size: a wild one of
+            // scale 0.5 stands as tall as the player's own.
+            if (!children.empty()) children[0]->SetLocalScale({kWildRigScale, kWildRigScale, kWildRigScale});
             Animator* rigAnimator = rig->GetComponent<Animator>();
             auto* anm = root.AddComponent<Animator>();
             anm->SetClips(rigAnimator->clips());
@@ -165,7 +171,7 @@ Prefab WildDinosaur(DinoSpecies species, const std::string& name, Decorate decor
             Engine::Get().DestroyImmediate(rig);
             root.SetTag("Creature");
 
-            const float hip = content::Info(species).hipHeight;
+            const float hip = content::Info(species).hipHeight * kWildRigScale;
             auto* body = root.AddComponent<Rigidbody>();
             body->SetUseGravity(false);
             body->SetMass(1);

@@ -91,7 +91,9 @@ TEST(IslandLife, MinutesOfLifeLeaveNobodyUnderTheGroundOrStuck) {
       behaviours.insert(s->behavior);
       Vector3 p = s->transform()->position();
       float ground = t->SampleHeight(p) + t->GetPosition().y;
-      EXPECT_GT(p.y, ground - 1) << s->gameObject()->name();
+      // On a slope the body sits between its feet, up to a withers height below the
+      // ground under its middle; more than that is sinking.
+      EXPECT_GT(p.y, ground - std::max(1.0f, s->withersSize)) << s->gameObject()->name();
     }
     return false;
   });

@@ -70,7 +70,7 @@ TEST(LegIK, OnASlopeEveryFootReachesTheGround) {
   for (DinoSpecies sp : {kQuad, kSmall, kLarge}) {
     Rigged r(sp, 15);
     r.f.Steps(300);
-    float hip = content::Info(sp).hipHeight;
+    float hip = r.s->withersSize;  // the rig's standing height as built
     bool bent = false;
     for (float* b : r.Bends()) bent = bent || *b < -1;
     EXPECT_TRUE(bent) << content::Info(sp).displayName << ": the uphill legs fold";
