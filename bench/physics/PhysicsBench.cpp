@@ -1,7 +1,10 @@
-// What the engine's physics layer costs on top of Bullet itself: a fixed step of
+// What the engine's physics layer costs on top of Bullet itself (the goal: within 1.05x
+// of Bullet alone in this same program): a fixed step of
 // rolling capsules on a 257 x 257 height field, and batches of downward rays against
 // it, each measured through the engine and through Bullet used directly with the same
-// world settings. Every 100 steps the capsules are put back where they started (not
+// world settings. Run with repetitions so the interleaved pairs can be compared:
+//   ./build/release/bench/physics/physics_bench --benchmark_filter=Rays --benchmark_repetitions=5
+// Every 100 steps the capsules are put back where they started (not
 // timed), so the scene keeps rolling instead of coming to rest.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -174,16 +177,22 @@ void StepCapsules(benchmark::State& state) {
     scene.Step();
     ++step;
   }
-  // Microseconds of step time per capsule, and how many were still rolling at the end.
-  state.counters["us_per_capsule"] =
-      benchmark::Counter(static_cast<double>(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Step time per capsule (printed in time units), and how many were still rolling.
+  state.counters["per_capsule"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["awake"] = scene.Awake();
 }
 
 void BM_EngineCapsulesOnTerrain(benchmark::State& state) { StepCapsules<EngineScene>(state); }
 void BM_BulletCapsulesOnTerrain(benchmark::State& state) { StepCapsules<BulletScene>(state); }
-BENCHMARK(BM_EngineCapsulesOnTerrain)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BulletCapsulesOnTerrain)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+// Size by size, the engine next to Bullet alone, so both see the machine alike.
+const bool kCapsulesRegistered = [] {
+  for (int n : {100, 200, 1000}) {
+    benchmark::RegisterBenchmark("BM_EngineCapsulesOnTerrain", BM_EngineCapsulesOnTerrain)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BulletCapsulesOnTerrain", BM_BulletCapsulesOnTerrain)->Arg(n)->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // ---------------------------------------------------------------- rays
 

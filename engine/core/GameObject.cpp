@@ -38,6 +38,7 @@ void GameObject::SetLayerRecursively(int layer) {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c, unsigned phaseMask) {
   Component* raw = c.get();
   raw->gameObject_ = this;
+  if (dynamic_cast<Behaviour*>(raw)) ++behaviourCount_;
   components_.push_back(std::move(c));
   engine_->OnComponentAttached(raw, phaseMask);
   return raw;

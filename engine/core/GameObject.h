@@ -51,6 +51,9 @@ class GameObject final : public Object {
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // How many of its components are behaviours (kept as they come and go): the physics
+  // asks per contact whether anyone here listens.
+  int behaviourCount() const { return behaviourCount_; }
 
   // Calls the exposed method `method` on every behaviour of this object. Returns
   // whether any behaviour had it.
@@ -73,6 +76,7 @@ class GameObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  int behaviourCount_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   int scene_ = 0;  // meaningful on roots only

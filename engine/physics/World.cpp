@@ -526,8 +526,7 @@ void World::PlaceAttachedTrigger(ColliderRec& c, const btTransform& bodyObjectWo
   if (c.inWorld) world_->updateSingleAabb(c.object.get());
 }
 
-void World::Flush() {
-  if (!structureDirty_) return;
+void World::FlushStructure() {
   structureDirty_ = false;
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
@@ -785,17 +784,10 @@ void World::SyncTransforms() {
 }
 
 bool World::HasListener(ColliderRec* c) {
-  // Worked out once per step: a body in a pile is asked once per contact.
-  if (c->listenerStep == stepCount_) return c->listener;
-  auto has = [](const GameObject* go) {
-    for (auto& comp : go->components())
-      if (dynamic_cast<const Behaviour*>(comp.get())) return true;
-    return false;
-  };
-  c->listenerStep = stepCount_;
-  c->listener = has(c->col->gameObject()) ||
-                (c->owner && c->owner->rb->gameObject() != c->col->gameObject() && has(c->owner->rb->gameObject()));
-  return c->listener;
+  const GameObject* own = c->col->gameObject();
+  if (own->behaviourCount() > 0) return true;
+  const GameObject* body = c->owner ? c->owner->rb->gameObject() : nullptr;
+  return body && body != own && body->behaviourCount() > 0;
 }
 
 void World::GatherContacts() {

@@ -60,8 +60,6 @@ struct ColliderRec {
   bool shapeDirty = true;
   bool inWorld = false;
   bool isTrigger = false;  // as built
-  uint64_t listenerStep = ~0ull;  // step the listener flag below was worked out in
-  bool listener = false;
 };
 
 struct BodyRec {
@@ -97,8 +95,11 @@ class World {
   ~World();
 
   void Step(float dt);
-  // Builds what changed since the last step (new, removed, reshaped colliders).
-  void Flush();
+  // Builds what changed since the last step (new, removed, reshaped colliders). Asked
+  // by every query, so the nothing-changed case costs one test.
+  void Flush() {
+    if (structureDirty_) FlushStructure();
+  }
   // Moves the world's objects to where their Transforms are now, without stepping.
   void SyncTransforms();
 
@@ -180,6 +181,7 @@ class World {
     Vector3 impulse;
   };
 
+  void FlushStructure();
   BodyRec* FindOwner(Collider* c) const;
   void Attach(ColliderRec& c, BodyRec* owner);
   void Detach(ColliderRec& c);

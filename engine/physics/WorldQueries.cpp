@@ -42,8 +42,10 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyMayPass(proxy, mask, triggers); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const ProxyInfo* info = InfoOf(r.m_collisionObject);
-    ColliderRec* c = world->Resolve(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
-    if (!world->AcceptForQuery(c, mask, triggers)) return m_closestHitFraction;
+    // An object of one collider passed the layer and trigger test in needsCollision
+    // already; only a compound body's child is judged here.
+    ColliderRec* c = info && info->single ? info->single : world->Resolve(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
+    if (!(info && info->single && c->col) && !world->AcceptForQuery(c, mask, triggers)) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     int tri = info && info->single && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -75,12 +77,16 @@ void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, f
 }  // namespace
 
 bool World::RaycastClosest(const RayQuery& q, RaycastHit& hit) {
-  if (hit.collider) hit = RaycastHit{};
-  if ((q.to - q.from).length2() <= 0) return false;
+  // A hit writes every field, so only a miss has a previous hit to clear.
+  auto miss = [&hit] {
+    if (hit.collider) hit = RaycastHit{};
+    return false;
+  };
+  if ((q.to - q.from).length2() <= 0) return miss();
   Flush();
   RayCollector cb(this, q.layerMask, HitsTriggers(q.triggers), false);
   world_->rayTest(q.from, q.to, cb);
-  if (!cb.best.c) return false;
+  if (!cb.best.c) return miss();
   FillHit(cb.best.c, q.from, q.to, q.length, cb.best.fraction, cb.best.normal, cb.best.triangle, hit);
   return true;
 }

@@ -528,8 +528,11 @@ void World::SyncOut() {
       body->SetAngularVelocity(0);
     }
     Transform* t = b.rb->transform();
-    Vector3 old = t->position();
-    Quaternion oldRot = t->rotation();
+    // A body at the top of the hierarchy (the usual case) has its world pose in its
+    // local values: no world matrix is worked out just to be replaced.
+    const bool top = t->parent() == nullptr;
+    const Vector3 old = top ? t->localPosition() : t->position();
+    const Quaternion oldRot = top ? t->localRotation() : t->rotation();
     const float half = body->GetAngle() * 0.5f;
     Quaternion turn{0, 0, std::sin(half), std::cos(half)};
     if (oldRot.x != 0 || oldRot.y != 0) {
@@ -537,23 +540,21 @@ void World::SyncOut() {
       turn = turn * (Quaternion::AngleAxis(-AngleOf(oldRot) * Mathf::Rad2Deg, {0, 0, 1}) * oldRot);
     }
     b2Vec2 p = body->GetPosition();
-    t->SetPositionAndRotation({p.x, p.y, old.z}, turn);
+    if (top) {
+      t->SetLocalPosition({p.x, p.y, old.z});
+      t->SetLocalRotation(turn);
+    } else {
+      t->SetPositionAndRotation({p.x, p.y, old.z}, turn);
+    }
     t->ClearHasChanged();
   }
 }
 
 bool World::HasListener(ColliderRec* c) {
-  // Worked out once per step: a pile of touching bodies asks for each contact.
-  if (c->listenerStep == stepCount_) return c->listener;
-  auto has = [](const GameObject* go) {
-    for (auto& comp : go->components())
-      if (dynamic_cast<const Behaviour*>(comp.get())) return true;
-    return false;
-  };
-  c->listenerStep = stepCount_;
-  c->listener = has(c->col->gameObject()) ||
-                (c->owner && c->owner->rb->gameObject() != c->col->gameObject() && has(c->owner->rb->gameObject()));
-  return c->listener;
+  const GameObject* own = c->col->gameObject();
+  if (own->behaviourCount() > 0) return true;
+  const GameObject* body = c->owner ? c->owner->rb->gameObject() : nullptr;
+  return body && body != own && body->behaviourCount() > 0;
 }
 
 void World::GatherContacts() {

@@ -32,8 +32,6 @@ struct ColliderRec {
   Transform* parentSeen = nullptr;
   Matrix4x4 placedWith;  // collider-to-body matrix the fixtures were built with
   int layerSeen = 0;
-  uint64_t listenerStep = ~0ull;  // step the listener flag below was worked out in
-  bool listener = false;
   bool ownerDirty = true;
   bool shapeDirty = true;
 };
