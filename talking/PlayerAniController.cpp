@@ -1,5 +1,7 @@
 #include "talking/PlayerAniController.h"
 
+#include "engine/core/Application.h"
+
 #include <algorithm>
 
 #include "ads/BrelkAdUIManager.h"
@@ -43,6 +45,7 @@ void PlayerAniController::SetVoiceState(int s) {
 }
 
 void PlayerAniController::Awake() {
+  Application::SetKeepScreenOn(true);
   Expose("EnterSleep", &PlayerAniController::EnterSleep);
   Expose("ExitSleep", &PlayerAniController::ExitSleep);
   Expose("ResetPlayerAfterSleep", &PlayerAniController::ResetPlayerAfterSleep);

@@ -68,7 +68,7 @@ void UIOutDoor::SetOpen(const Ref<GameObject>& panel, bool open) {
 }
 
 void UIOutDoor::Start() {
-  // The desktop has no screen sleep to hold off; a phone build keeps the screen on here.
+  Application::SetKeepScreenOn(true);
   if (!playerSet) {
     for (GameObject* go : Engine::Get().objects())
       if (auto* p = go->GetComponent<PlayerAniController>()) {

@@ -11,6 +11,8 @@ int targetFrameRate() { return Engine::Get().application().targetFrameRate; }
 void SetTargetFrameRate(int fps) { Engine::Get().application().targetFrameRate = fps; }
 bool isFocused() { return Engine::Get().application().isFocused; }
 void Quit() { Engine::Get().Quit(); }
+void SetKeepScreenOn(bool on) { Engine::Get().application().keepScreenOn = on; }
+bool keepScreenOn() { return Engine::Get().application().keepScreenOn; }
 const std::string& platform() { return Engine::Get().application().platform; }
 }  // namespace Application
 

@@ -15,6 +15,10 @@ int targetFrameRate();
 void SetTargetFrameRate(int fps);
 bool isFocused();
 void Quit();
+// Keeps the screen from dimming and sleeping while set, as scenes that are watched more
+// than touched ask for.
+void SetKeepScreenOn(bool on);
+bool keepScreenOn();
 const std::string& platform();
 }  // namespace Application
 

@@ -77,6 +77,9 @@ struct ApplicationState {
   // False when that folder can be read but not written (read-only, full): the
   // preferences then live in memory for the run and the saved ones are left untouched.
   bool dataWritable = true;
+  // The screen stays on while the game runs (a phone's sleep timeout set to never); the
+  // window backend holds off the screen saver while it is set. Stays until changed.
+  bool keepScreenOn = false;
   int targetFrameRate = -1;
   bool isFocused = true;
   bool quitRequested = false;

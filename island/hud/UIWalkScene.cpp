@@ -69,6 +69,7 @@ void UIWalkScene::OnDestroy() {
 }
 
 void UIWalkScene::Start() {
+  Application::SetKeepScreenOn(true);
   SetCoin(PlayerPrefsKey::GetGameCoins());
   if (CurrentSceneType != SceneType::WalkSceneIsland) InitData();
 }

@@ -129,6 +129,13 @@ TEST_F(WalkHudTest, BarsFollowThePlayersVitalsAndTheHomeMarkerShowsAtHalfHealth)
   EXPECT_FLOAT_EQ(hud->PlayerSleep->fillAmount, 0.1f);
 }
 
+TEST_F(WalkHudTest, TheFirstFrameKeepsTheScreenOnAndShowsTheCoins) {
+  EXPECT_TRUE(eng->application().keepScreenOn);
+  EXPECT_EQ(hud->CoinText->text, "200");
+  PlayerPrefsKey::AddGameCoins(-50);
+  EXPECT_EQ(hud->CoinText->text, "150") << "coins follow every change";
+}
+
 TEST_F(WalkHudTest, ABarIsRedrawnOnlyWhenItsValueChanges) {
   record->Food = 40;
   eng->Step();

@@ -102,6 +102,7 @@ struct SdlBackend::Impl {
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   float padX = 0, padY = 0;        // left stick
   float dpadX = 0, dpadY = 0;      // d-pad
+  int screenSaverHeldOff = -1;     // -1: not set by us yet
 
   Vector2 ToScreen(Engine& e, float wx, float wy) const {
     int ww = 1, wh = 1;
@@ -172,6 +173,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
   // were SDL to echo each into the other as well, a tap would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // SDL holds off the screen saver for every window by default; the game asks for it
+  // only in the scenes a player watches (the talking dinosaur, the island).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warning(std::string("SDL: no gamepad support: ") + SDL_GetError());
@@ -255,6 +259,12 @@ double SdlBackend::BeginFrame(Engine& engine) {
     im.attachedTo = &engine;
   }
   PrepareScreen(engine);
+  const int holdOff = engine.application().keepScreenOn ? 1 : 0;
+  if (holdOff != im.screenSaverHeldOff) {
+    if (holdOff) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+    im.screenSaverHeldOff = holdOff;
+  }
   float ddpi = 0;
   if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(im.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     engine.screen().dpi = ddpi;
