@@ -3,23 +3,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "island/hud/EnergyBarFollow.h"
+#include "engine/core/SingleInstance.h"
 
 using namespace engine;
 
 Ref<BloodProgressControl> BloodProgressControl::Instance;
 
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { BloodProgressControl::Instance = nullptr; });
 }
 
 void BloodProgressControl::Awake() {
-  (void)kResetRegistered;
-  Instance = this;
+  ClaimInstance<&Instance>(this, SecondInstance::Replaces);
 }
 
-void BloodProgressControl::OnDestroy() {
-  if (Instance.get() == this) Instance = nullptr;
-}
 
 EnergyBarFollow* BloodProgressControl::GetBloodFollow(Transform* target, const Vector3& offset) {
   if (!BloodProgress.build) {

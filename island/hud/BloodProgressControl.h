@@ -16,6 +16,5 @@ class BloodProgressControl : public engine::Behaviour {
   engine::Prefab BloodProgress;  // the bar template; its root carries an EnergyBarFollow
 
   void Awake() override;
-  void OnDestroy() override;
   EnergyBarFollow* GetBloodFollow(engine::Transform* target, const engine::Vector3& offset);
 };

@@ -3,23 +3,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/core/SingleInstance.h"
 
 using namespace engine;
 
 Ref<PointShowControl> PointShowControl::Instance;
 
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { PointShowControl::Instance = nullptr; });
 }
 
 void PointShowControl::Awake() {
-  (void)kResetRegistered;
-  Instance = this;
+  ClaimInstance<&Instance>(this, SecondInstance::Replaces);
 }
 
-void PointShowControl::OnDestroy() {
-  if (Instance.get() == this) Instance = nullptr;
-}
 
 void PointShowControl::Start() { Reveal(); }
 

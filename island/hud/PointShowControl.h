@@ -17,7 +17,6 @@ class PointShowControl : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
   void UpdatePoints();
 
  private:

@@ -3,13 +3,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "island/hud/UIWalkScene.h"
+#include "engine/core/SingleInstance.h"
 
 using namespace engine;
 
 Ref<UIReward> UIReward::Instance;
 
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { UIReward::Instance = nullptr; });
 
 void Play(const std::shared_ptr<AudioClip>& clip) {
   if (UIWalkScene::Instance) UIWalkScene::Instance->PlaySound(clip, true);
@@ -26,13 +26,9 @@ UIReward::UIReward() {
 }
 
 void UIReward::Awake() {
-  (void)kResetRegistered;
-  Instance = this;
+  ClaimInstance<&Instance>(this, SecondInstance::Replaces);
 }
 
-void UIReward::OnDestroy() {
-  if (Instance.get() == this) Instance = nullptr;
-}
 
 void UIReward::Show() {
   Play(CompleteTask);

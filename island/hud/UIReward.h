@@ -21,7 +21,6 @@ class UIReward : public engine::Behaviour {
 
   UIReward();
   void Awake() override;
-  void OnDestroy() override;
 
   void Show();
   void Hide();

@@ -23,13 +23,13 @@
 #include "island/hud/ShowGuide.h"
 #include "island/hud/UIReward.h"
 #include "talking/UIWeather.h"
+#include "engine/core/SingleInstance.h"
 
 using namespace engine;
 
 Ref<UIWalkScene> UIWalkScene::Instance;
 
 namespace {
-const bool kResetRegistered = StaticResets::Add([] { UIWalkScene::Instance = nullptr; });
 
 constexpr const char* kVideo = "video";
 constexpr const char* kRewardedVideo = "rewardedVideo";
@@ -58,15 +58,11 @@ UIWalkScene::UIWalkScene() {
 }
 
 void UIWalkScene::Awake() {
-  (void)kResetRegistered;
-  Instance = this;
+  ClaimInstance<&Instance>(this, SecondInstance::Replaces);
   CreatureSceneHooks::Current().Publish(this, &link_);
 }
 
-void UIWalkScene::OnDestroy() {
-  CreatureSceneHooks::Current().Withdraw(this);
-  if (Instance.get() == this) Instance = nullptr;
-}
+void UIWalkScene::OnDestroy() { CreatureSceneHooks::Current().Withdraw(this); }
 
 void UIWalkScene::Start() {
   Application::SetKeepScreenOn(true);
