@@ -52,15 +52,12 @@ void WildController::FixedUpdate() {
     s->waterY = surface;
   else
     s->waterY = -65536;
-  if (s->IsInWater) {
-    body->SetMass(10);
-    body->SetDrag(1);
-    body->SetAngularDrag(1);
-  } else {
-    body->SetMass(1);
-    body->SetDrag(4);
-    body->SetAngularDrag(4);
-  }
+  // Heavy and loose in the water, light and damped on land. A new mass rebuilds the
+  // physics body, so it is written only when it changes.
+  const float mass = s->IsInWater ? 10.0f : 1.0f, damping = s->IsInWater ? 1.0f : 4.0f;
+  if (body->mass() != mass) body->SetMass(mass);
+  body->SetDrag(damping);
+  body->SetAngularDrag(damping);
   Transform* t = transform();
   float y = t->position().y;
   if (s->IsOnGround) {
