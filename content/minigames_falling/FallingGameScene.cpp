@@ -241,7 +241,7 @@ std::shared_ptr<Assets> MakeAssets() {
     bool sparkle = false;
   };
   const Pattern plain{};
-  const Pattern glider{0.55f, 2.2f, 2.0f, 2.8f, 1.0f, Power::None};
+  const Pattern glider{0.55f, 2.2f, 2.0f, 2.8f, 1.0f, Power::None, 2.4f};
   const Pattern heavy{1.45f, 0.6f, 0, 2, 1.2f, Power::None};
   const Pattern baby{0.9f, 1.2f, 1.0f, 1.1f, 0.8f, Power::None};
   const Kind kinds[] = {
@@ -256,7 +256,7 @@ std::shared_ptr<Assets> MakeAssets() {
       // A golden star dinosaur: bubble it and every dinosaur falling is bubbled too.
       {{1.00f, 0.85f, 0.20f, 1}, {0.7f, 1.8f, 0.8f, 3.0f, 1.05f, Power::BubbleAll}, false, true},
       // A feathered one: bubble it and everything falling floats down slowly.
-      {{0.85f, 0.95f, 1.00f, 1}, {0.6f, 2.0f, 1.4f, 2.4f, 1.0f, Power::SlowAll}, true, true},
+      {{0.85f, 0.95f, 1.00f, 1}, {0.6f, 2.0f, 1.4f, 2.4f, 1.0f, Power::SlowAll, 2.0f}, true, true},
   };
   for (const Kind& k : kinds) {
     const Color skin = k.skin;

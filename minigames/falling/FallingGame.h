@@ -178,6 +178,7 @@ class _obj_falling : public engine::Behaviour {
     float swayPeriod = 2;    // seconds for one swing there and back
     float size = 1;
     Power power = Power::None;
+    float armSize = 1;       // the arm pictures' size against the template's (wings are wide)
   };
   std::vector<FallPattern> _fall_patterns;
   // Each level makes every kind fall this much faster, up to kMostFallBoost times.

@@ -59,6 +59,15 @@ void _obj_falling::Start() {
       body->SetDrag(p->drag);
     }
     transform()->SetLocalScale(Vector3::one() * p->size);
+    // Wider arms reach further out from the body, so wings spread instead of overlapping it.
+    for (size_t i = 0; i < 2 && i < _character_body.size() && p->armSize != 1; ++i) {
+      if (!_character_body[i]) continue;
+      Transform* arm = _character_body[i]->transform();
+      const Vector3 at = arm->localPosition(), scale = arm->localScale();
+      const float side = at.x < 0 ? -1.0f : 1.0f;
+      arm->SetLocalScale({scale.x * p->armSize, scale.y * p->armSize, scale.z});
+      arm->SetLocalPosition({at.x + side * scale.x * (p->armSize - 1) * 0.5f, at.y, at.z});
+    }
     swayCentre_ = transform()->position().x;
     swayTime_ = Random::Range(0.0f, p->swayPeriod);  // not every glider swings in step
   }
