@@ -209,16 +209,19 @@ void Tap(benchmark::State& state, int x, int y) {
     return;
   }
   bool red = false;
-  int before = s.fill->WhitePixels(s.picture.texture);
+  const int before = s.fill->WhitePixels(s.picture.texture);
+  int painted = 0;
   for (auto _ : state) {
     Color32 from = red ? kRed : kWhite;
     Color32 to = red ? kWhite : kRed;
     s.fill->Fill2(s.picture.texture, {x + 0.5f, y + 0.5f}, to, from, false, false);
     s.Frame();
     s.Frame();
+    // The white count is kept by the fill: reading it is a lookup, not a pass.
+    painted = std::max(painted, std::abs(before - s.fill->WhitePixels(s.picture.texture)));
     red = !red;
   }
-  state.counters["painted"] = std::abs(before - s.fill->WhitePixels(s.picture.texture));
+  state.counters["painted"] = painted;
 }
 
 void BM_Tap2048_Box(benchmark::State& state) { Tap(state, kPicture / 2, kPicture / 2); }

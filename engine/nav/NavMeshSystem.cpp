@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -200,6 +204,13 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
   cfg.bmax[1] += s.agentHeight;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  // A later run of the game on the same ground loads the mesh it made last time: the
+  // file is named by the input and the whole Recast recipe, so any change builds anew.
+  const uint64_t digest = input;
+  mix(&cfg, sizeof cfg);
+  const std::string cacheFile = CacheFile(input);
+  input = digest;
+  if (LoadCached(cacheFile, input)) return true;
 
   QuietContext ctx;
   auto fail = [this](const char* step) {
@@ -272,27 +283,101 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   unsigned char* data = nullptr;
   int dataSize = 0;
   if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("pack the navigation data");
+  SaveCached(cacheFile, data, dataSize, pmesh.p->npolys);
+  const char* failed = Install(data, dataSize, pmesh.p->npolys, input);
+  return failed ? fail(failed) : true;
+}
 
+// Takes packed navigation data (and frees it, also on failure); the failed step, or null.
+const char* NavMeshSystem::Install(unsigned char* data, int dataSize, int polys, uint64_t input) {
   dtNavMesh* mesh = dtAllocNavMesh();
   if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
     if (mesh) dtFreeNavMesh(mesh);
     else dtFree(data);
-    return fail("load the navigation data");
+    return "load the navigation data";
   }
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   if (!query || dtStatusFailed(query->init(mesh, 4096))) {
     if (query) dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
-    return fail("make a query");
+    return "make a query";
   }
   impl_->Reset();
   builtFrom_ = input;
   impl_->mesh = mesh;
   impl_->query = query;
-  impl_->polys = pmesh.p->npolys;
+  impl_->polys = polys;
   // Agents on the old mesh find their polygon again on the new one.
   for (NavMeshAgent* a : agents_) a->OnNavMeshRebuilt();
-  return true;
+  return nullptr;
+}
+
+namespace {
+// The cache file: a fixed header, then the packed Detour data.
+struct CacheHeader {
+  char magic[4] = {'D', 'N', 'A', 'V'};
+  uint32_t version = 1;
+  uint64_t key = 0;
+  uint64_t checksum = 0;  // of the data, so a damaged file is never handed to Detour
+  int32_t polys = 0;
+  int32_t size = 0;
+};
+
+uint64_t Checksum(const unsigned char* data, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+std::string NavMeshSystem::CacheFile(uint64_t key) const {
+  const ApplicationState& app = engine_.application();
+  if (app.dataPath.empty() || !app.dataWritable) return {};
+  char name[40];
+  std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
+  return (std::filesystem::path(app.dataPath) / "cache" / name).string();
+}
+
+bool NavMeshSystem::LoadCached(const std::string& file, uint64_t input) {
+  if (file.empty()) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  CacheHeader h, want;
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, want.magic, 4) != 0 ||
+      h.version != want.version || h.size <= 0 || h.size > (256 << 20) || h.polys <= 0)
+    return false;
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(h.size), DT_ALLOC_PERM));
+  if (!data) return false;
+  if (!in.read(reinterpret_cast<char*>(data), h.size) || Checksum(data, static_cast<size_t>(h.size)) != h.checksum) {
+    dtFree(data);
+    engine_.log().Write(LogLevel::Warning, "NavMesh: the cached mesh " + file + " is damaged; building it again");
+    return false;
+  }
+  return Install(data, h.size, h.polys, input) == nullptr;
+}
+
+void NavMeshSystem::SaveCached(const std::string& file, const unsigned char* data, int size, int polys) {
+  if (file.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  // Written aside and renamed, so a run stopped half way never leaves half a file.
+  const std::string part = file + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    CacheHeader h;
+    h.checksum = Checksum(data, static_cast<size_t>(size));
+    h.polys = polys;
+    h.size = size;
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(data), size);
+    if (!out) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;  // no cache this time; the mesh itself is fine
+    }
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
 }
 
 bool NavMeshSystem::EnsureBuilt() {

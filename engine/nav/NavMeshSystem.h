@@ -8,6 +8,7 @@
 // (after the ground changed). A scene unload drops the mesh.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -69,6 +70,11 @@ class NavMeshSystem final : public EngineSystem {
 
  private:
   bool EnsureBuilt();
+  const char* Install(unsigned char* data, int dataSize, int polys, uint64_t input);
+  // Meshes are kept in <data folder>/cache between runs when the game has a writable one.
+  std::string CacheFile(uint64_t key) const;
+  bool LoadCached(const std::string& file, uint64_t input);
+  void SaveCached(const std::string& file, const unsigned char* data, int size, int polys);
   struct Impl;
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

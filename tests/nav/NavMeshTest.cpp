@@ -2,6 +2,10 @@
 // walk around an obstacle, stop short, stay on sloped ground and report what they
 // cannot reach.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cmath>
 
@@ -82,6 +86,53 @@ TEST_F(NavTest, PathGoesAroundAnObstacle) {
       EXPECT_FALSE(InWall(p, 0.2f)) << "segment " << i << " crosses the wall at " << p.x << "," << p.z;
     }
   }
+}
+
+// With a data folder, a built mesh is kept on disk and the next run on the same ground
+// loads it instead of building; other ground, or a damaged file, builds anew.
+TEST_F(NavTest, AMeshIsKeptBetweenRunsAndADamagedOneIsBuiltAgain) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("dino-navcache-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto cached = [&] {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::exists(dir / "cache"))
+      for (auto& e : std::filesystem::directory_iterator(dir / "cache")) files.push_back(e.path());
+    return files;
+  };
+  auto run = [&](bool wall, NavMeshPath& path) {
+    eng.reset();
+    eng = MakeHeadlessEngine();
+    eng->application().dataPath = dir.string();
+    NavMeshSystem& n = eng->System<NavMeshSystem>();
+    Ground({0, 0, 0}, 40);
+    if (wall) Wall();
+    EXPECT_TRUE(n.Build());
+    EXPECT_TRUE(NavMesh::CalculatePath({10, 0, 20}, {30, 0, 20}, NavMesh::AllAreas, path));
+    return n.polygonCount();
+  };
+  NavMeshPath built, loaded, other, rebuilt;
+  const int polys = run(true, built);
+  ASSERT_EQ(cached().size(), 1u);
+  const auto file = cached()[0];
+  const auto stamp = std::filesystem::last_write_time(file);
+  EXPECT_EQ(run(true, loaded), polys);
+  EXPECT_EQ(loaded.corners, built.corners) << "the loaded mesh finds the same path";
+  EXPECT_EQ(std::filesystem::last_write_time(file), stamp) << "loaded, not written again";
+  run(false, other);
+  EXPECT_EQ(cached().size(), 2u) << "other ground is another mesh";
+  EXPECT_LT(other.Length(), built.Length());
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    f.put('\x5a').put('\x5a').put('\x5a');
+  }
+  EXPECT_EQ(run(true, rebuilt), polys);
+  EXPECT_EQ(rebuilt.corners, built.corners);
+  EXPECT_TRUE(eng->log().Contains("is damaged; building it again", LogLevel::Warning));
+  eng.reset();
+  eng = MakeHeadlessEngine();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(NavTest, StaticCollidersBlockAndMovingOnesDoNot) {
