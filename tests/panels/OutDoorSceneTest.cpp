@@ -29,6 +29,8 @@ TEST(OutDoorScenePanels, TheMenuRunsOnTheTalkingScene) {
   PlayerPrefsKey::SafeArea = Rect{0, 0, 960, 540};
   eng->application().dataPath = std::string(DINO_BINARY_DIR) + "/panels-scene-data";
   const bool pictures = eng->System<RenderSystem>().EnableOffscreen(960, 540);
+  // Software GL draws slowly: only the frames that are shot are drawn.
+  eng->System<RenderSystem>().SetDrawOnDemand(true);
   eng->BeginConstruction();
   outdoor::BuildOutDoor();
   eng->EndConstruction();

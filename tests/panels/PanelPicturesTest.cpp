@@ -46,6 +46,8 @@ class PanelPictures : public PanelsTest {
 
 TEST_F(PanelPictures, EveryPanelShows) {
   if (!eng->System<RenderSystem>().EnableOffscreen(960, 540)) GTEST_SKIP() << "no offscreen GL here";
+  // Software GL draws slowly: only the frames that are shot are drawn.
+  eng->System<RenderSystem>().SetDrawOnDemand(true);
   eng->RunFrames(3);
   TexturePtr menu = Shoot("menu");
   {
