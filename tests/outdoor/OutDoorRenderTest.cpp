@@ -28,7 +28,10 @@ TEST_P(OutDoorRender, TheDinosaurStandsOutLitAndFramed) {
   OutDoorFixture f(GetParam());
   auto& rs = f.eng->System<RenderSystem>();
   if (!rs.EnableOffscreen(kScreenW, kScreenH)) GTEST_SKIP() << "no offscreen GL on this machine";
+  // Software GL draws slowly: the entry performance runs undrawn, the frames compared are drawn.
+  rs.SetDrawOnDemand(true);
   ASSERT_TRUE(f.WaitForIdle());
+  rs.SetDrawOnDemand(false);
   f.eng->Step();
   TexturePtr with = rs.ReadPixels();
   ASSERT_TRUE(with);
