@@ -778,9 +778,10 @@ class Designer {
     const float h = head_->size.y, L = head_->size.z;
     const int hb = rig_.head, jb = rig_.jaw;
     Field body(d_, 0), jaw(d_, 1);
-    auto surface = [&](const Field& f, Vector3 inside, Vector3 dir, float maxLen) {
+    auto surface = [&](const Field& f, Vector3 inside, Vector3 dir, float maxLen, bool* found = nullptr) {
       // First point along dir where the field turns outside (bisected).
       float lo = 0, hi = maxLen;
+      if (found) *found = f.At(inside) < 0;
       if (f.At(inside) >= 0) return inside;
       if (f.At(inside + dir * maxLen) < 0) return inside + dir * maxLen;
       for (int i = 0; i < 24; ++i) {
@@ -805,11 +806,13 @@ class Designer {
         float rad = 0.045f * h;
         // Upper teeth hang from the edge of the snout, just outside the lower jaw.
         float x = side * (0.26f - 0.06f * i / (perSide - 1)) * h * style_.cheek;
-        Vector3 top = surface(body, At(hb, {x, 0.0f, z}), Vector3{0, -1, 0}, h);
-        Spike(hb, top + Vector3{0, len * 0.5f, 0}, top - Vector3{0, len * 0.55f, 0}, rad);
-        // Lower teeth stand on the jaw, a little further in.
-        Vector3 bottom = surface(jaw, rest_[hb] + Vector3{x * 0.8f, -0.36f * h, z}, Vector3{0, 1, 0}, h);
-        Spike(jb, bottom - Vector3{0, len * 0.5f, 0}, bottom + Vector3{0, len * 0.45f, 0}, rad * 0.85f);
+        bool inSnout = false, inJaw = false;
+        Vector3 top = surface(body, At(hb, {x, 0.0f, z}), Vector3{0, -1, 0}, h, &inSnout);
+        if (inSnout) Spike(hb, top + Vector3{0, len * 0.5f, 0}, top - Vector3{0, len * 0.55f, 0}, rad);
+        // Lower teeth stand on the jaw, a little further in, and only where it is.
+        float zl = (0.3f + 0.36f * i / (perSide - 1)) * L;
+        Vector3 bottom = surface(jaw, rest_[hb] + Vector3{x * 0.8f, -0.36f * h, zl}, Vector3{0, 1, 0}, h, &inJaw);
+        if (inJaw) Spike(jb, bottom - Vector3{0, len * 0.5f, 0}, bottom + Vector3{0, len * 0.45f, 0}, rad * 0.85f);
       }
   }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "content/rigs/BodyMesh.h"
+#include "content/rigs/Coat.h"
 #include "content/rigs/RigLayout.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
@@ -57,63 +58,39 @@ const char* TalkingController(DinoSpecies s) {
   }
 }
 
-// A tiny deterministic generator for the skin patterns: the same skin every run and
-// nothing shared with the game's own random numbers.
-struct PatternNoise {
-  uint32_t state;
-  float Next() {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / 16777216.0f;
+// Each species' own coat pattern, and the two other schemes of its shop shelf: a
+// dusky one with another pattern and a pale one with bolder, larger marks.
+CoatPattern PatternOf(DinoSpecies s) {
+  switch (s) {
+    case DinoSpecies::Tyrannosaurus: return CoatPattern::Stripes;
+    case DinoSpecies::Raptor: return CoatPattern::Stripes;
+    case DinoSpecies::Allosaurus: return CoatPattern::Bands;
+    case DinoSpecies::Carnotaurus: return CoatPattern::Rosettes;
+    case DinoSpecies::Compsognathus: return CoatPattern::Speckles;
+    case DinoSpecies::Microraptor: return CoatPattern::Speckles;
+    case DinoSpecies::Ankylosaurus: return CoatPattern::Spots;
+    case DinoSpecies::Parasaurolophus: return CoatPattern::Spots;
+    case DinoSpecies::Pachycephalosaurus: return CoatPattern::Bands;
+    case DinoSpecies::Protoceratops: return CoatPattern::Rosettes;
   }
-};
-
-engine::Color32 ToBytes(const Color& c) {
-  auto b = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return {b(c.r), b(c.g), b(c.b), 255};
+  return CoatPattern::Spots;
 }
 
 engine::TexturePtr MakeSkin(const SpeciesInfo& info, int scheme) {
-  constexpr int kSize = 64;
-  Color skin = info.skin, belly = info.belly, marks = info.marks;
-  if (scheme == 1) {  // a darker, duskier coat
-    skin = skin * 0.7f;
-    marks = marks * 0.6f;
-    skin.a = marks.a = 1;
-  } else if (scheme == 2) {  // a pale coat with bolder marks
-    skin = Color::Lerp(skin, Color::white(), 0.35f);
-    marks = Color::Lerp(marks, info.skin, 0.2f) * 0.8f;
-    marks.a = 1;
+  CoatScheme coat{info.skin, info.belly, info.marks, PatternOf(info.species), 1};
+  if (scheme == 1) {  // a darker, duskier coat, speckled or spotted where the first is not
+    coat.base = info.skin * 0.7f;
+    coat.marks = Color::Lerp(info.marks, info.belly, 0.35f);
+    coat.pattern = coat.pattern == CoatPattern::Speckles ? CoatPattern::Spots : CoatPattern::Speckles;
+  } else if (scheme == 2) {  // a pale coat with bolder, larger marks
+    coat.base = Color::Lerp(info.skin, Color::white(), 0.35f);
+    coat.marks = Color::Lerp(info.marks, info.skin, 0.2f) * 0.8f;
+    coat.pattern = coat.pattern == CoatPattern::Stripes ? CoatPattern::Bands : CoatPattern::Stripes;
+    coat.scale = 1.4f;
   }
-  bool stripes = std::string(info.diet) == "Carnivorous";
-  PatternNoise noise{static_cast<uint32_t>(static_cast<int>(info.species) * 7919 + scheme * 104729 + 17)};
-  // Spots: a handful of random discs.
-  struct Spot {
-    float x, y, r;
-  };
-  std::vector<Spot> spots;
-  for (int i = 0; i < 14; ++i) spots.push_back({noise.Next() * kSize, noise.Next() * kSize * 0.6f + kSize * 0.35f,
-                                                2.0f + noise.Next() * 4.0f});
-  auto tex = std::make_shared<engine::Texture2D>(kSize, kSize);
-  for (int y = 0; y < kSize; ++y) {
-    float v = static_cast<float>(y) / (kSize - 1);
-    for (int x = 0; x < kSize; ++x) {
-      // The lower third shades into the belly colour.
-      Color c = Color::Lerp(belly, skin, std::clamp((v - 0.15f) / 0.25f, 0.0f, 1.0f));
-      bool mark = false;
-      if (stripes) {
-        float wave = std::sin((x + 3.0f * std::sin(y * 0.3f)) * 0.45f);
-        mark = v > 0.45f && wave > 0.55f;
-      } else {
-        for (const Spot& s : spots)
-          if ((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) < s.r * s.r) mark = true;
-      }
-      if (mark) c = marks;
-      float grain = 0.94f + 0.06f * noise.Next();
-      c = c * grain;
-      tex->SetPixel(x, y, ToBytes(c));
-    }
-  }
-  tex->Apply();
+  coat.base.a = coat.belly.a = coat.marks.a = 1;
+  auto tex = PaintCoat(coat, static_cast<uint32_t>(static_cast<int>(info.species) * 7919 + scheme * 104729 + 17));
+  tex->name = std::string(info.objectName) + "-Skin" + std::to_string(scheme);
   return tex;
 }
 
@@ -377,6 +354,10 @@ GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings
       r->SetSharedMaterials({bodyMaterial, material(PartColour::Claw), material(PartColour::Eye)});
       r->rootBone = bones[rig.root];
       r->bones.assign(bones.begin(), bones.end());
+      // A soft rim of light round the figure, kept whatever coat the body wears.
+      engine::MaterialPropertyBlock rim;
+      rim.SetFloat("_Rim", 0.45f);
+      r->SetPropertyBlock(rim);
     }
     GameObject* go = GameObject::Create(p.body ? "torso_part" : p.name, bones[p.bone]);
     Transform* t = go->transform();

@@ -1,5 +1,7 @@
 #include "content/talking_panels/SkinResources.h"
 
+#include "content/rigs/Coat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,44 +21,25 @@ namespace panels {
 
 namespace {
 
-Color32 Bytes(const Color& c) {
-  auto b = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return {b(c.r), b(c.g), b(c.b), 255};
-}
-
-// The same layout as the species' coats (belly below, marks above) so a shop skin sits
-// on the body the way the default one does.
+// Painted like the species' coats (belly below, marks above, scales all over) so a
+// shop skin sits on the body the way the default one does.
 TexturePtr MakeSchemeTexture(const SkinScheme& s, uint32_t seed) {
-  constexpr int kSize = 64;
-  auto tex = std::make_shared<Texture2D>(kSize, kSize);
-  uint32_t state = seed;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / 16777216.0f;
+  // Each shop coat has a pattern of its own, not only its own colours.
+  struct Named {
+    const char* name;
+    content::CoatPattern pattern;
   };
-  struct Spot {
-    float x, y, r;
-  };
-  std::vector<Spot> spots;
-  for (int i = 0; i < 16; ++i) spots.push_back({next() * kSize, next() * kSize * 0.6f + kSize * 0.35f, 2.5f + next() * 4});
-  for (int y = 0; y < kSize; ++y) {
-    float v = static_cast<float>(y) / (kSize - 1);
-    for (int x = 0; x < kSize; ++x) {
-      Color c = Color::Lerp(s.belly, s.base, std::clamp((v - 0.15f) / 0.25f, 0.0f, 1.0f));
-      bool mark = false;
-      if (s.stripes) {
-        mark = v > 0.45f && std::sin((x + 3.0f * std::sin(y * 0.3f)) * 0.45f) > 0.5f;
-      } else {
-        for (const Spot& sp : spots)
-          if ((x - sp.x) * (x - sp.x) + (y - sp.y) * (y - sp.y) < sp.r * sp.r) mark = true;
-      }
-      if (mark) c = s.marks;
-      c = c * (0.94f + 0.06f * next());
-      tex->SetPixel(x, y, Bytes(c));
-    }
-  }
+  static const Named kPatterns[] = {{"Desert", content::CoatPattern::Stripes},
+                                    {"Ocean", content::CoatPattern::Spots},
+                                    {"Lava", content::CoatPattern::Bands},
+                                    {"Candy", content::CoatPattern::Rosettes},
+                                    {"Golden", content::CoatPattern::Speckles}};
+  content::CoatScheme coat{s.base, s.belly, s.marks, s.stripes ? content::CoatPattern::Stripes : content::CoatPattern::Spots,
+                           1};
+  for (const Named& n : kPatterns)
+    if (s.name == n.name) coat.pattern = n.pattern;
+  TexturePtr tex = content::PaintCoat(coat, seed);
   tex->name = s.name;
-  tex->Apply();
   return tex;
 }
 

@@ -91,6 +91,7 @@ uniform vec3 uCamPos;
 uniform vec4 uFogParams;
 uniform vec3 uFogColor;
 uniform float uGloss;
+uniform float uRim;
 uniform highp sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform int uShadows;
@@ -132,6 +133,9 @@ void main() {
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), 32.0) * uGloss * step(0.0001, ndl);
     rgb = rgb * (uAmbient + uLightColor * ndl) + uLightColor * spec * 0.5;
+    // A rim of sky light on the edges facing away from the camera: figures stand out
+    // from what is behind them.
+    if (uRim > 0.0) rgb += (uAmbient + uLightColor * 0.35) * uRim * pow(1.0 - max(dot(n, v), 0.0), 3.0);
   }
   rgb += uEmission;
   if (uFog == 1) {
@@ -1157,6 +1161,7 @@ class GlRendererImpl final : public GlRenderer {
     glUniform1i(scene_.Loc("uFog"), sceneFog && m.fog ? 1 : 0);
     glUniform1i(scene_.Loc("uFogToBlack"), m.renderMode == RenderMode::Additive ? 1 : 0);
     glUniform1f(scene_.Loc("uGloss"), number("_Glossiness", 0.2f));
+    glUniform1f(scene_.Loc("uRim"), number("_Rim", 0.0f));
     BindTexture(tex);
 
     int blend = m.renderMode == RenderMode::Transparent ? 1 : (m.renderMode == RenderMode::Additive ? 2 : 0);

@@ -8,6 +8,7 @@
 //                     with alphaTest on (a dissolving body) it is the dissolve threshold
 //                     over a fixed surface noise: 0 shows all, 1 removes all
 //   "_Glossiness"     strength of the sun's highlight, 0..1
+//   "_Rim"            strength of a rim of light on the edges seen from the camera
 // Other names are stored and can be read back; the shader ignores them.
 #include <map>
 #include <memory>

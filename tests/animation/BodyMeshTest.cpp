@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "content/rigs/Coat.h"
 #include "content/rigs/DinoRig.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
@@ -141,6 +142,47 @@ TEST_F(BodyMesh, TheSkinIsSharedAndBentByTheBones) {
     if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z) ++outside;
   }
   EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every coat pattern wraps round the body without a seam, keeps the belly colour
+// underneath and carries its marks above.
+TEST(Coat, EveryPatternWrapsWithoutASeamOverABellyOfItsOwnColour) {
+  const content::CoatPattern patterns[] = {content::CoatPattern::Stripes, content::CoatPattern::Spots,
+                                           content::CoatPattern::Rosettes, content::CoatPattern::Bands,
+                                           content::CoatPattern::Speckles};
+  const Color base = Color::Hex(0x3a8a3a), belly = Color::Hex(0xf0e8c0), marks = Color::Hex(0x802010);
+  for (content::CoatPattern pattern : patterns) {
+    TexturePtr t = content::PaintCoat({base, belly, marks, pattern, 1}, 5);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->wrapMode, WrapMode::Repeat);
+    const int w = t->width(), h = t->height();
+    auto diff = [](Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    // The last column runs on into the first about as smoothly as neighbours do.
+    double seam = 0, inner = 0;
+    for (int y = 0; y < h; ++y) {
+      seam += diff(t->GetPixel(w - 1, y), t->GetPixel(0, y));
+      inner += diff(t->GetPixel(w / 2 - 1, y), t->GetPixel(w / 2, y));
+    }
+    EXPECT_LT(seam, inner * 2.5 + 200) << static_cast<int>(pattern);
+    // Belly rows are the belly colour (under scales), the back carries red marks.
+    double bellyRed = 0, bellyBlue = 0;
+    int redMarks = 0;
+    for (int x = 0; x < w; ++x) {
+      bellyRed += t->GetPixel(x, 2).r;
+      bellyBlue += t->GetPixel(x, 2).b;
+      for (int y = h * 6 / 10; y < h * 9 / 10; ++y) {
+        Color32 c = t->GetPixel(x, y);
+        if (c.r > c.g + 20) ++redMarks;
+      }
+    }
+    EXPECT_GT(bellyRed / w, 170) << static_cast<int>(pattern);
+    EXPECT_GT(bellyBlue / w, 130) << static_cast<int>(pattern);
+    EXPECT_GT(redMarks, w * h / 100) << static_cast<int>(pattern) << ": marks on the back";
+  }
 }
 
 }  // namespace
