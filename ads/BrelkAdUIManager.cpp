@@ -6,9 +6,11 @@
 #include "ads/BrelkAdManager.h"
 #include "ads/MobileAdsManager.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SingleInstance.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
@@ -162,8 +164,26 @@ void BrelkAdUIManager::Awake() {
   }
 }
 
+bool BrelkAdUIManager::IsFullscreenAdShowing() const {
+  auto shown = [](const Ref<BrelkFullscreenAdsUI>& v) { return v && v->gameObject()->activeSelf(); };
+  return shown(currentFullscreenAd) || shown(PreviousFullscreenAd);
+}
+
+void BrelkAdUIManager::OnDestroy() {
+  if (backHandler_ != 0)
+    if (auto* input = Engine::Get().FindSystem<InputState>()) input->RemoveBackHandler(backHandler_);
+}
+
 void BrelkAdUIManager::Start() {
   if (isDuplicate_) return;
+  // The back key closes the full-screen house ad before the scene beneath sees it, as
+  // it closes a network's.
+  Ref<BrelkAdUIManager> self(this);
+  backHandler_ = Engine::Get().System<InputState>().AddBackHandler(900, [self] {
+    if (!self || !self->IsFullscreenAdShowing()) return false;
+    self->HideFullscreenAd();
+    return true;
+  });
   EnsureCanvas();
   // The views outlive the scene, so their canvas must too.
   if (!parentCanvas->transform()->parent()) DontDestroyOnLoad(parentCanvas.get());

@@ -23,6 +23,9 @@ class BrelkAdUIManager : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
+  // A full-screen view is on screen (the current one or a replaced one still shown).
+  bool IsFullscreenAdShowing() const;
 
   bool IsFullscreenAdReady() const { return static_cast<bool>(currentFullscreenAd); }
   void ShowFullscreenAd();
@@ -59,4 +62,5 @@ class BrelkAdUIManager : public engine::Behaviour {
   engine::Ref<BrelkBannerAdsUI> currentBannerAdPrefab;
   int beforeBannerState = 0;
   bool isDuplicate_ = false;
+  int backHandler_ = 0;
 };

@@ -20,6 +20,7 @@
 #include "talking/ScreenShotControl.h"
 #include "talking/ShareText.h"
 #include "talking/UIMixer.h"
+#include "talking/UIWeather.h"
 
 using namespace engine;
 
@@ -92,6 +93,13 @@ void UIOutDoor::Start() {
         break;
       }
   }
+  if (!WeatherSet) {
+    for (GameObject* go : Engine::Get().objects())
+      if (auto* w = go->GetComponent<UIWeather>()) {
+        WeatherSet = w;
+        break;
+      }
+  }
   if (MixerSet) MixerSet->Init();
   Time::SetTimeScale(1);
   BottomBanner();
@@ -110,6 +118,9 @@ void UIOutDoor::BackKey() {
   if (MixerSet && MixerSet->MixerPanel && MixerSet->MixerPanel->activeSelf()) return MixerSet->HidePanel();
   if (IsOpen(NoCoinPanel)) return SetOpen(NoCoinPanel, false);
   if (IsOpen(FeedbackPanel)) return HideFeedBackPanel();
+  // The weather and time sheets replace the menu while open: back closes them rather
+  // than asking to quit from under them.
+  if (WeatherSet && (IsOpen(WeatherSet->Panel_Weather) || IsOpen(WeatherSet->Panel_Time))) return WeatherSet->Hide();
   ShowExitPanel();
 }
 

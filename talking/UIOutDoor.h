@@ -20,6 +20,7 @@ class PlayerAniController;
 class RepeatStateMachine;
 class ScreenShotControl;
 class UIMixer;
+class UIWeather;
 
 class UIOutDoor : public engine::Behaviour {
  public:
@@ -29,6 +30,8 @@ class UIOutDoor : public engine::Behaviour {
   engine::Ref<ScreenShotControl> ScreenShot;
   engine::Ref<RepeatStateMachine> repeatSet;
   engine::Ref<UIMixer> MixerSet;
+  // The weather and time panels (looked up when empty): the back key closes them too.
+  engine::Ref<UIWeather> WeatherSet;
   engine::Ref<engine::GameObject> MainPanel;
   engine::Ref<engine::GameObject> MoreAppPanel;
   engine::Ref<engine::GameObject> RatePanel;

@@ -95,6 +95,8 @@ void UIWeather::ShowTime() {
   SetActive(Panel_Time, true);
   SetTouchControls(false);
   if (sliderTime && Sky) sliderTime->SetValue(Sky->timeOfDay() / 24.0f);
+  // The slider says nothing when it already stood there; the panel still shows the band.
+  if (sliderTime) ShowTimeBand(sliderTime->value() * 24.0f);
 }
 
 void UIWeather::Hide() {
@@ -139,6 +141,10 @@ void UIWeather::ChangeTimeSlider() {
   if (sliderTime->value() < 0.01f) sliderTime->SetValueWithoutNotify(0.01f);
   const float hours = sliderTime->value() * 24.0f;
   if (Sky) Sky->SetTimeOfDay(hours);
+  ShowTimeBand(hours);
+}
+
+void UIWeather::ShowTimeBand(float hours) {
   const int band = TimeBand(hours);
   if (ImageBack && static_cast<size_t>(band) < ImagerSet.size()) ImageBack->sprite = ImagerSet[band];
   if (static_cast<size_t>(band) < TimeToggles.size() && TimeToggles[band]) TimeToggles[band]->SetIsOnWithoutNotify(true);

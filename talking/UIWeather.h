@@ -43,6 +43,8 @@ class UIWeather : public engine::Behaviour {
   void AutoWeather();
   void ChangeTimeClick(int index);
   void ChangeTimeSlider();
+  // The band's picture and toggle for `hours`, without pressing anything.
+  void ShowTimeBand(float hours);
 
   // Morning 0 (below 11), noon 1 (below 15), evening 2 (below 20), night 3.
   static int TimeBand(float hours);

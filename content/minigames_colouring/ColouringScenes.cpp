@@ -8,6 +8,7 @@
 #include "content/scenes/Managers.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -235,11 +236,12 @@ GameObject* ConfirmDialog(Transform* parent, const std::string& name, const std:
 
 void BuildSelectAlbum(Engine&) {
   EnsureManagers();
-  colouring::EnsureBookSingletons();
+  // The store made just now wakes only when the scene's construction ends, so its
+  // instance is not published yet: take the store itself.
+  ShapesManager* sm = colouring::EnsureBookSingletons();
   OrthoMainCamera();
   BookEvents("", true);
   Canvas* canvas = BookCanvas("Colouring book");
-  ShapesManager* sm = ShapesManager::instance.get();
   size_t albums = sm ? sm->albums.size() : 0;
   ScrollRect* pager = ui::MakeScrollView("AlbumPager", canvas->transform(), UiRect::Centered({0, 10}, {640, 300}),
                                          {640.0f * static_cast<float>(albums ? albums : 1), 300}, false, true,
@@ -288,10 +290,9 @@ void BuildSelectAlbum(Engine&) {
 
 void BuildAlbum(Engine&) {
   EnsureManagers();
-  colouring::EnsureBookSingletons();
+  ShapesManager* sm = colouring::EnsureBookSingletons();
   OrthoMainCamera();
   BookEvents("PaintSelectAlbum", false);
-  ShapesManager* sm = ShapesManager::instance.get();
   int albumIndex = sm ? sm->selectedAlbum : 0;
   std::string title = colouring::AlbumTitle(static_cast<size_t>(std::max(0, albumIndex)));
   Canvas* canvas = BookCanvas(title.empty() ? "Album " + std::to_string(albumIndex + 1) : title);
@@ -300,7 +301,10 @@ void BuildAlbum(Engine&) {
     int n = static_cast<int>(album.shapes.size());
     // Three a row, as many rows as the album needs, all within the canvas.
     const int columns = std::min(n, 3), rows = (n + 2) / 3;
-    const float cell = std::min(230.0f, 360.0f / static_cast<float>(std::max(1, rows)));
+    // The rows fit the screen's width too (a 4:3 tablet is 640 of the canvas's units wide).
+    const float units = static_cast<float>(Screen::width()) / (static_cast<float>(Screen::height()) / 480.0f);
+    const float cell = std::min({230.0f, 360.0f / static_cast<float>(std::max(1, rows)),
+                                 (units - 24) / static_cast<float>(std::max(1, columns)) - 20});
     for (int i = 0; i < n; ++i) {
       const int col = i % 3, row = i / 3;
       float x = (static_cast<float>(col) - (static_cast<float>(columns) - 1) / 2) * (cell + 20);
@@ -522,7 +526,7 @@ void BuildGame(Engine&) {
 
 namespace colouring {
 
-void EnsureBookSingletons() {
+ShapesManager* EnsureBookSingletons() {
   if (!LoadingDataCanvas::instance) {
     Canvas* canvas = ui::MakeCanvas("LoadingDataCanvas", {800, 480}, 1, 10);
     auto* ldc = canvas->gameObject()->AddComponent<LoadingDataCanvas>();
@@ -541,7 +545,8 @@ void EnsureBookSingletons() {
     clips->backgroundMusic = BookMusic();
     clips->poppingBubble = Synth::Bubble("PoppingBubble", 7);
   }
-  if (!ShapesManager::instance) {
+  if (ShapesManager::instance) return ShapesManager::instance.get();
+  {
     GameObject* go = GameObject::Create("ShapesManager");
     auto* sm = go->AddComponent<ShapesManager>();
     for (auto& pictures : MakeAlbums()) {
@@ -557,6 +562,7 @@ void EnsureBookSingletons() {
       }
       sm->albums.push_back(std::move(album));
     }
+    return sm;
   }
 }
 

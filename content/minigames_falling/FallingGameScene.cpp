@@ -530,14 +530,17 @@ void BuildFallingGameScene() {
   ui->_UI_New_Level = level->gameObject();
   level->gameObject()->SetActive(false);
 
-  Image* how = ui::MakePanel("_UI_How_to_Play", root, UiRect::Fill(40), Color{0.1f, 0.15f, 0.3f, 0.95f});
+  // Modal: the dim layer over the whole screen keeps the title's buttons at the edges
+  // from a tap while the rules are read.
+  Image* how = ui::MakePanel("_UI_How_to_Play", root, UiRect::Fill(), dim);
   ui->_UI_How_to_Play = how->gameObject();
-  Label("Rules", how->transform(), UiRect::Centered({0, 50}, {660, 270}),
+  Image* rules = ui::MakePanel("RulesCard", how->transform(), UiRect::Fill(40), Color{0.1f, 0.15f, 0.3f, 0.95f});
+  Label("Rules", rules->transform(), UiRect::Centered({0, 50}, {660, 270}),
         "Tap a falling dinosaur to wrap it in a bubble.\nBubbled dinosaurs that land are saved.\n"
         "Never tap a bomb!\nMisses wake the volcano: tap its rocks\nbefore they break the floor.\n"
         "A dinosaur with a star is a helper: the gold one\nbubbles them all, the white one slows them down.",
         24);
-  Press("Close", how->transform(), UiRect::Centered({0, -140}, {200, 56}), "Close", yellow, click,
+  Press("Close", rules->transform(), UiRect::Centered({0, -140}, {200, 56}), "Close", yellow, click,
         [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(false); });
   how->gameObject()->SetActive(false);
   (void)ui;

@@ -179,7 +179,8 @@ void BuildPhysicsBallHome() {
   Button* exit = MakeButton("ExitGame", root, UiRect::At({0, 1}, {70, -45}, {110, 50}), "BACK");
 
   // The level selector: ten buttons a page.
-  Image* panel = ui::MakePanel("levelPanel", root, UiRect::Fill(40), Color{0.1f, 0.15f, 0.3f, 0.92f});
+  // Over the whole screen: the home's own buttons stay out of reach while it is open.
+  Image* panel = ui::MakePanel("levelPanel", root, UiRect::Fill(), Color{0.1f, 0.15f, 0.3f, 0.92f});
   Transform* pt = panel->transform();
   auto* levels = panel->gameObject()->AddComponent<LevelManager>();
   ui::MakeText("LevelTitle", pt, UiRect::At({0.5f, 1}, {0, -40}, {500, 50}), "CHOOSE A LEVEL", 34, Color::white());

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -17,6 +18,11 @@ namespace panels {
 ShareDialog::ShareDialog() {
   Expose("Copy", &ShareDialog::Copy);
   Expose("CloseShareDialog", &ShareDialog::CloseShareDialog);
+}
+
+void ShareDialog::OnDestroy() {
+  if (backHandler_ != 0)
+    if (auto* input = Engine::Get().FindSystem<InputState>()) input->RemoveBackHandler(backHandler_);
 }
 
 bool ShareDialog::isOpen() const { return SharePanel && SharePanel->activeSelf(); }
@@ -87,6 +93,13 @@ ShareDialog* BuildShareDialog(Transform* canvas) {
   });
   panel->SetActive(false);
   Engine::Get().System<PlatformServices>().SetShareSheet(std::make_unique<ShareDialogSheet>(dialog));
+  // A phone's share sheet is the system's and takes the back key before the game does;
+  // the stand-in does the same.
+  dialog->backHandler_ = Engine::Get().System<InputState>().AddBackHandler(800, [d] {
+    if (!d || !d->isOpen()) return false;
+    d->CloseShareDialog();
+    return true;
+  });
   return dialog;
 }
 

@@ -35,6 +35,8 @@ class ShareDialog : public engine::Behaviour {
   void Copy();
   void CloseShareDialog();
   bool isOpen() const;
+  void OnDestroy() override;
+  int backHandler_ = 0;  // the back key's handler while the dialog exists
   const engine::ShareRequest& current() const { return current_; }
 
  private:

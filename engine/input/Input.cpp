@@ -208,6 +208,15 @@ void InputState::OnFrameBegin() {
   }
   raw_ = std::move(deferred);
 
+  if (down_[Index(KeyCode::Escape)]) {
+    auto handlers = backHandlers_;  // a handler may remove itself
+    for (auto& h : handlers)
+      if (h.handle && h.handle()) {
+        down_[Index(KeyCode::Escape)] = false;
+        break;
+      }
+  }
+
   touches_.clear();
   captured_.clear();
   float dt = engine_.time().unscaledDeltaTime;
@@ -245,6 +254,19 @@ void InputState::OnFrameBegin() {
     }
     touches_.push_back(t);
   }
+}
+
+int InputState::AddBackHandler(int priority, std::function<bool()> handle) {
+  int id = nextCaptureId_++;
+  BackHandler h{id, priority, std::move(handle)};
+  auto at = std::find_if(backHandlers_.begin(), backHandlers_.end(),
+                         [&](const BackHandler& o) { return o.priority < priority; });
+  backHandlers_.insert(at, std::move(h));
+  return id;
+}
+
+void InputState::RemoveBackHandler(int id) {
+  std::erase_if(backHandlers_, [id](const BackHandler& h) { return h.id == id; });
 }
 
 std::string InputState::CaptureAt(Vector2 position) const {

@@ -97,6 +97,12 @@ class InputState final : public EngineSystem {
   void RemovePointerCapture(int id);
   std::vector<Touch> CapturedTouches(int captureId) const;
   bool IsFingerCaptured(int fingerId) const;
+  // The back key (Escape) goes to what is on top first, as a phone's does: a layer over
+  // the game (a full-screen advertisement, the system share sheet) registers a handler;
+  // when the key goes down, handlers are asked from the highest priority down, and the
+  // first that answers true has used it: the game then reads no Escape press this frame.
+  int AddBackHandler(int priority, std::function<bool()> handle);
+  void RemoveBackHandler(int id);
   // Desktop touch simulation: the left button drives touch 0.
   bool mouseIsTouch = true;
   // When false (a player switched touch controls off), touches still arrive but the
@@ -149,6 +155,12 @@ class InputState final : public EngineSystem {
   std::vector<Touch> touches_;
   std::vector<std::pair<int, Touch>> captured_;
   std::vector<Capture> captures_;
+  struct BackHandler {
+    int id;
+    int priority;
+    std::function<bool()> handle;
+  };
+  std::vector<BackHandler> backHandlers_;
   int nextCaptureId_ = 1;
   std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{}, down_{}, up_{};
   Vector2 mouse_, deviceMouse_, scroll_;

@@ -52,7 +52,7 @@ void Toggle::OnEnable() {
   Selectable::OnEnable();
   if (ToggleGroup* g = group_.get()) {
     g->RegisterToggle(this);
-    if (isOn_) g->NotifyToggleOn(this, true);
+    if (isOn_) g->NotifyToggleOn(this, false);
   }
   PlayEffect(true);
 }
@@ -114,13 +114,15 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
 }
 
 void ToggleGroup::EnsureValidState() {
+  // Quietly: a group that appears with a panel only shows a state; handlers are for the
+  // player's own presses (a time panel must not pick the morning when it opens).
   std::erase_if(toggles_, [](const Ref<Toggle>& r) { return !r; });
   if (!allowSwitchOff && !AnyTogglesOn() && !toggles_.empty()) {
-    toggles_.front()->SetIsOn(true);
+    toggles_.front()->SetIsOnWithoutNotify(true);
     return;
   }
   auto on = ActiveToggles();
-  for (size_t i = 1; i < on.size(); ++i) on[i]->SetIsOn(false);
+  for (size_t i = 1; i < on.size(); ++i) on[i]->SetIsOnWithoutNotify(false);
 }
 
 void ToggleGroup::Start() { EnsureValidState(); }

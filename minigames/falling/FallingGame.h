@@ -131,7 +131,11 @@ class _UI_Control : public engine::Behaviour {
   std::vector<engine::SpritePtr> _music;   // 0 on, 1 off
 
   void OnDestroy() override;
+  void Update() override;
 
+  // The back key closes what is on top: the rules, the pause panel (resuming), else it
+  // pauses a game in play, and from the title or the game-over panel it leaves.
+  void BackKey();
   void _retry();
   void _pause();
   void _resume();

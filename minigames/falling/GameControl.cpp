@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Camera.h"
@@ -300,6 +301,18 @@ _UI_Control* _UI_Control::instance() {
 
 void _UI_Control::OnDestroy() {
   if (MobileAdsManager::Instance) MobileAdsManager::Instance->InterstitialClosed.Remove(this, &_UI_Control::OnPauseAdClosed);
+}
+
+void _UI_Control::Update() {
+  if (Input::GetKeyDown(KeyCode::Escape)) BackKey();
+}
+
+void _UI_Control::BackKey() {
+  auto open = [](const GameObject* panel) { return panel && panel->activeSelf(); };
+  if (open(_UI_How_to_Play)) return _open_close_howtoplay(false);
+  if (open(_UI_Pause)) return _resume();
+  if (open(_UI_GameOver) || open(_UI_Start)) return _quit_game();
+  if (open(_UI_InGame)) return _pause();
 }
 
 void _UI_Control::_retry() {

@@ -19,6 +19,12 @@ TEST_P(LayoutTest, TheTalkingSceneAndItsPanels) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+TEST_P(LayoutTest, TheMiniGameMenuAndEachGame) {
+  PlayerRun r = Play(Stored("layout-minigames.txt"),
+                     {"--scene", "OutDoor", "--size", GetParam().size, "--ads", GetParam().ads});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
                          ::testing::Values(Shape{"800x480", "fill"}, Shape{"800x480", "nofill"},
                                            Shape{"1280x720", "fill"}, Shape{"1280x720", "nofill"},

@@ -238,8 +238,9 @@ TEST_F(UiFixture, ToggleGroupKeepsExactlyOneOn) {
     t[i]->onValueChanged.Add([&events, i](bool on) { events.emplace_back(i, on); });
   }
   Frame();
-  // Nothing was on: the group switched the first on.
+  // Nothing was on: the group switched the first on, quietly (showing a group is no press).
   EXPECT_TRUE(t[0]->isOn());
+  EXPECT_TRUE(events.empty());
   events.clear();
 
   auto centre = [&](int i) { return t[i]->GetComponent<RectTransform>()->ScreenCenter(); };

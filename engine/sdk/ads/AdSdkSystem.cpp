@@ -21,11 +21,21 @@ AdSdkSystem::AdSdkSystem(Engine& engine) : engine_(engine), rng_(settings_.seed)
   lastFocused_ = engine_.application().isFocused;
   captureId_ = engine_.System<InputState>().AddPointerCapture(
       1000, [this](Vector2 p) { return Covers(p); }, "an advertisement");
+  // A phone's back key on a full-screen page closes it when it may be closed (or skips
+  // a video that may be skipped); either way the game beneath does not see the key.
+  backId_ = engine_.System<InputState>().AddBackHandler(1000, [this] {
+    if (!IsPageShowing()) return false;
+    if (!PressClose()) PressSkip();
+    return true;
+  });
 }
 
 AdSdkSystem::~AdSdkSystem() {
   // Input was created before this system, so it is destroyed after it.
-  if (auto* input = engine_.FindSystem<InputState>()) input->RemovePointerCapture(captureId_);
+  if (auto* input = engine_.FindSystem<InputState>()) {
+    input->RemovePointerCapture(captureId_);
+    input->RemoveBackHandler(backId_);
+  }
   // A renderer made after this system is already gone (systems die newest first).
   if (auto* render = engine_.FindSystem<RenderSystem>(); render && drawnByRenderer_) render->RemoveOverlayProducer(this);
 }

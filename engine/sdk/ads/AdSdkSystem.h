@@ -161,6 +161,7 @@ class AdSdkSystem final : public EngineSystem, public OverlayProducer {
   std::map<std::string, int> loadCounts_;
   std::map<std::string, TexturePtr> labels_;
   int captureId_ = 0;
+  int backId_ = 0;
   bool lastFocused_ = true;
   bool drawnByRenderer_ = false;
 };
