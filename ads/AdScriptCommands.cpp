@@ -85,7 +85,11 @@ bool WatchAdStep(Engine& engine) {
 }
 
 void SetBackground(Engine& engine, bool background) {
-  engine.System<AdSdkSystem>().NotifyAppState(background ? AppState::Background : AppState::Foreground);
+  // As the platform does: focus goes and every behaviour hears the pause (the colouring
+  // book saves); the ad network sees the focus change at the next frame, as in a window.
+  if (engine.application().isFocused == !background) return;
+  engine.application().isFocused = !background;
+  engine.SetApplicationPaused(background);
 }
 
 }  // namespace AdScript

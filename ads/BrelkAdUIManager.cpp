@@ -84,7 +84,7 @@ void BuildFullscreen(GameObject& go, bool portrait, bool halfPicture) {
   view->FullscreenAdImage = ui::MakeImage("FullscreenAdImage", go.transform(), imageRect, Color{0.5f, 0.5f, 0.5f, 1});
   auto* tap = view->FullscreenAdImage->gameObject()->AddComponent<Button>();
   tap->targetGraphic = view->FullscreenAdImage.get();
-  tap->onClick.Add(view, &BrelkFullscreenAdsUI::OpenAds);
+  tap->onClick.Add(view, &BrelkFullscreenAdsUI::OnPictureTapped);
   view->IconImage = ui::MakeImage("IconImage", go.transform(),
                                   UiRect::At({0, 0}, halfPicture ? Vector2{40, 240} : Vector2{30, 30}, {140, 140}),
                                   Color{0.8f, 0.8f, 0.8f, 1});

@@ -50,6 +50,13 @@ void BrelkFullscreenAdsUI::Fill(const AdData& ad, const Rect& canvasRect, bool p
   adId_ = std::to_string(ad.id);
 }
 
+void BrelkFullscreenAdsUI::OnEnable() { shownAt_ = gameObject()->engine().time().realtimeSinceStartup; }
+
+void BrelkFullscreenAdsUI::OnPictureTapped() {
+  if (gameObject()->engine().time().realtimeSinceStartup - shownAt_ < 0.5) return;
+  OpenAds();
+}
+
 void BrelkFullscreenAdsUI::OpenAds() {
   if (auto* client = BrelkAdManager::Instance.get()) client->SendAdClick(adId_);
   gameObject()->engine().System<AdLinkOpener>().Open(adLink_);

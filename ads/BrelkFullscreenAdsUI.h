@@ -19,6 +19,10 @@ class BrelkFullscreenAdsUI : public engine::Behaviour {
   void Fill(const AdData& ad, const engine::Rect& canvasRect, bool portrait);
   void OpenAds();
   void CloseAd();
+  // The picture's tap: the store link, but not for a tap in the view's first half second
+  // (it was meant for the game the view just covered).
+  void OnPictureTapped();
+  void OnEnable() override;
 
   const std::string& adLink() const { return adLink_; }
   const std::string& adId() const { return adId_; }
@@ -32,4 +36,5 @@ class BrelkFullscreenAdsUI : public engine::Behaviour {
   engine::Rect CanvasRect;
   std::string adLink_;
   std::string adId_;
+  double shownAt_ = 0;
 };

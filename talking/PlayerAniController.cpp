@@ -8,6 +8,7 @@
 #include "ads/MobileAdsManager.h"
 #include "app/AnalyticsManager.h"
 #include "app/PlayerPrefsKey.h"
+#include "engine/core/Application.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

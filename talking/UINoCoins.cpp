@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -19,10 +20,27 @@ UINoCoins::UINoCoins() {
   Expose("Close", &UINoCoins::Close);
 }
 
+void UINoCoins::Say(const std::string& title, const std::string& offer) {
+  if (TitleText) TitleText->text = title;
+  if (OfferText) OfferText->text = offer;
+}
+
+void UINoCoins::OnEnable() { Say("Not enough coins", "Watch a video to get 100 coins."); }
+
+void UINoCoins::SayRewarded() {
+  Say("+100 coins!", "You have " + std::to_string(PlayerPrefsKey::GetGameCoins()) + " coins now.");
+}
+
+void UINoCoins::SayNothingEarned() { Say("No coins this time", "The video did not play to its end. Try again?"); }
+
 void UINoCoins::WatchAds() {
   const int draw = Random::Range(0, 2);
   MobileAdsManager* ads = MobileAdsManager::Instance.get();
-  if (!ads) return;
+  if (!ads || !ads->IsCanShowReward()) {
+    // Nothing can be shown: the press still gets an answer.
+    Say("No coins this time", "No video could be shown just now. Try again in a little while.");
+    if (!ads) return;
+  }
   if (draw == 0 && ads->IsRewardedVideoReady()) {
     ShowSecondNetworkVideo();
     return;
@@ -45,7 +63,13 @@ void UINoCoins::RewardAdsCall() {
   MobileAdsManager* ads = MobileAdsManager::Instance.get();
   if (!ads) return;
   ads->RewardAdClosed.Remove(this, &UINoCoins::RewardAdsCall);
-  if (ads->IsRewardFinished) PlayerPrefsKey::AddGameCoins(kRewardCoins);
+  if (ads->IsRewardFinished) {
+    PlayerPrefsKey::AddGameCoins(kRewardCoins);
+    SayRewarded();
+  } else {
+    // Closed early, or it could not be shown at all.
+    SayNothingEarned();
+  }
 }
 
 void UINoCoins::Close() { gameObject()->SetActive(false); }
@@ -54,6 +78,7 @@ void UINoCoins::OnVideoShowFailure(const std::string& placementId, VideoAdsShowE
                                    const std::string& message) {
   Log::Error("Video show failed: " + std::string(ToString(error)) + " - " + message);
   if (MobileAdsManager::Instance) MobileAdsManager::Instance->ReloadKorvaAds(placementId);
+  Say("No coins this time", "No video could be shown just now. Try again in a little while.");
 }
 
 void UINoCoins::OnVideoShowStart(const std::string& placementId) { Log::Info("Video show started: " + placementId); }
@@ -67,7 +92,9 @@ void UINoCoins::OnVideoShowComplete(const std::string& placementId, VideoAdsShow
   if (MobileAdsManager::Instance) MobileAdsManager::Instance->ReloadKorvaAds(placementId);
   if (state == VideoAdsShowCompletionState::Completed) {
     PlayerPrefsKey::AddGameCoins(kRewardCoins);
+    SayRewarded();
   } else {
     Log::Info("Video " + placementId + " ended without a reward: " + ToString(state));
+    SayNothingEarned();
   }
 }

@@ -5,13 +5,23 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
 #include "engine/sdk/ads/VideoAdNetwork.h"
+
+namespace engine {
+class Text;
+}
 
 inline constexpr int kRewardCoins = 100;
 
 class UINoCoins : public engine::Behaviour, public engine::VideoAdsShowListener {
  public:
   UINoCoins();
+  // The panel's two lines; they say what happened after a press of Watch.
+  engine::Ref<engine::Text> TitleText;
+  engine::Ref<engine::Text> OfferText;
+
+  void OnEnable() override;
   void WatchAds();
   void RewardAdsCall();
   void Close();
@@ -24,4 +34,7 @@ class UINoCoins : public engine::Behaviour, public engine::VideoAdsShowListener 
 
  private:
   void ShowSecondNetworkVideo();
+  void Say(const std::string& title, const std::string& offer);
+  void SayRewarded();
+  void SayNothingEarned();
 };

@@ -277,9 +277,11 @@ UIDress* BuildDress(Transform* canvas) {
 GameObject* BuildNoCoins(Transform* canvas, UINoCoins** out) {
   GameObject* panel = MakeModal("NoCoinPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {480, 270});
-  Label(card, "Title", Box({0.5f, 1}, {0, -40}, {440, 40}), "Not enough coins", 30);
-  Label(card, "Offer", Box({0.5f, 1}, {0, -96}, {440, 60}), "Watch a video to get 100 coins.", 22, kMuted);
+  Text* title = Label(card, "Title", Box({0.5f, 1}, {0, -40}, {440, 40}), "Not enough coins", 30);
+  Text* offer = Label(card, "Offer", Box({0.5f, 1}, {0, -96}, {440, 60}), "Watch a video to get 100 coins.", 22, kMuted);
   auto* noCoins = panel->AddComponent<UINoCoins>();
+  noCoins->TitleText = title;
+  noCoins->OfferText = offer;
   Bind<UINoCoins>(MakeLabelButton("WatchAds", card, Box({0.5f, 0}, {-105, 48}, {180, 52}), kGreen, "Watch"),
                   noCoins, [](UINoCoins& n) { n.WatchAds(); });
   Bind<UINoCoins>(MakeLabelButton("Close", card, Box({0.5f, 0}, {105, 48}, {180, 52}), kGrey, "Close"), noCoins,

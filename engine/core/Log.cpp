@@ -40,6 +40,19 @@ std::string OneLine(std::string_view text) {
 }
 }  // namespace
 
+void Logger::WriteScriptEcho(std::string_view text) {
+  LogEntry e{LogLevel::Info, OneLine(text), frame_ ? frame_() : 0, true};
+  for (auto& [id, sink] : sinks_) sink(e);
+  entries_.push_back(std::move(e));
+  if (entries_.size() > kMaxEntries) entries_.pop_front();
+}
+
+bool Logger::GameLogContains(std::string_view text) const {
+  for (auto& e : entries_)
+    if (!e.fromScript && e.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
 void Logger::Write(LogLevel level, std::string_view text) {
   LogEntry e{level, OneLine(text), frame_ ? frame_() : 0};
   if (echo_ && level >= echoLevel_) {

@@ -15,6 +15,7 @@ struct LogEntry {
   LogLevel level = LogLevel::Info;
   std::string text;
   int frame = 0;
+  bool fromScript = false;  // the script runner's echo of a line it ran, not the game's
 };
 
 class Logger {
@@ -22,6 +23,9 @@ class Logger {
   using Sink = std::function<void(const LogEntry&)>;
 
   void Write(LogLevel level, std::string_view text);
+  // The script runner's echo: kept and copied to the sinks like any line, but not the
+  // game's, so the game-only queries leave it out.
+  void WriteScriptEcho(std::string_view text);
   // Sinks are called on the writing thread; keep them cheap.
   int AddSink(Sink sink);
   void RemoveSink(int id);
@@ -33,6 +37,8 @@ class Logger {
   bool Contains(std::string_view text) const;
   bool Contains(std::string_view text, LogLevel level) const;
   int Count(std::string_view text) const;
+  // As Contains, over the game's own lines only (no script echo).
+  bool GameLogContains(std::string_view text) const;
   void Clear() { entries_.clear(); }
   void SetFrameSource(std::function<int()> frame) { frame_ = std::move(frame); }
 

@@ -76,6 +76,51 @@ void RegisterInputScriptCommands(ScriptRegistry& registry) {
                   engine.Step();
                   return ScriptResult::Ok();
                 }});
+  // Two fingers either side of a point, moving apart (zoom in) or together (zoom out).
+  registry.Add({"pinch", "X Y FROM TO [SECONDS]",
+                "two fingers centred on X Y, FROM pixels apart going to TO pixels apart (0.4 s)",
+                ScriptArgs::Between(4, 5), [](Engine& engine, const ScriptWords& args) {
+                  double v[5] = {0, 0, 0, 0, 0.4};
+                  for (size_t i = 0; i < args.size(); ++i)
+                    if (!ParseScriptNumber(args[i], v[i])) return ScriptResult::BadArgs("not a number: " + args[i]);
+                  if (v[2] < 0 || v[3] < 0) return ScriptResult::BadArgs("the distances must be >= 0");
+                  auto& in = Input::State();
+                  auto place = [&](double apart, bool down) {
+                    Vector2 a{static_cast<float>(v[0] - apart / 2), static_cast<float>(v[1])};
+                    Vector2 b{static_cast<float>(v[0] + apart / 2), static_cast<float>(v[1])};
+                    if (down) {
+                      in.PointerDown(1, a);
+                      in.PointerDown(2, b);
+                    } else {
+                      in.PointerMove(1, a);
+                      in.PointerMove(2, b);
+                    }
+                    return std::pair{a, b};
+                  };
+                  place(v[2], true);
+                  engine.Step();
+                  int steps = std::max(2, static_cast<int>(v[4] * 60));
+                  std::pair<Vector2, Vector2> at;
+                  for (int s = 1; s <= steps; ++s) {
+                    at = place(v[2] + (v[3] - v[2]) * static_cast<double>(s) / steps, false);
+                    engine.Step();
+                  }
+                  in.PointerUp(1, at.first);
+                  in.PointerUp(2, at.second);
+                  engine.Step();
+                  return ScriptResult::Ok();
+                }});
+  registry.Add({"scroll", "X Y DX DY", "the mouse over X Y turns its wheel by DX DY (up is positive)",
+                ScriptArgs::Exactly(4), [](Engine& engine, const ScriptWords& args) {
+                  double v[4] = {0, 0, 0, 0};
+                  for (size_t i = 0; i < 4; ++i)
+                    if (!ParseScriptNumber(args[i], v[i])) return ScriptResult::BadArgs("not a number: " + args[i]);
+                  auto& in = Input::State();
+                  in.MouseMove({static_cast<float>(v[0]), static_cast<float>(v[1])});
+                  in.Scroll({static_cast<float>(v[2]), static_cast<float>(v[3])});
+                  engine.Step();
+                  return ScriptResult::Ok();
+                }});
   registry.Add({"swipe", "X1 Y1 X2 Y2 [SECONDS]", "drag finger zero from one point to the other (0.25 s)",
                 ScriptArgs::Between(4, 5), [](Engine& engine, const ScriptWords& args) {
                   double v[5] = {0, 0, 0, 0, 0.25};

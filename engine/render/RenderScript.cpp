@@ -27,6 +27,10 @@ bool WriteScreenshot(Engine& engine, const std::string& path, std::string* error
 }
 
 void RegisterRenderScriptCommands(ScriptRegistry& registry) {
+  registry.Add({"expect-screen-awake", "", "the game keeps the screen from sleeping", ScriptArgs::None(),
+                [](Engine& engine, const ScriptWords&) {
+                  return ScriptResult::Check(engine.application().keepScreenOn, "the screen may sleep");
+                }});
   registry.Add({"screenshot", "FILE.png", "draw a frame and write it as PNG", ScriptArgs::Exactly(1),
                 [](Engine& engine, const ScriptWords& args) {
                   std::string error;

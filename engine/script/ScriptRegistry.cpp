@@ -87,13 +87,14 @@ void RegisterCoreScriptCommands(ScriptRegistry& registry) {
                   return ScriptResult::Check(active == args[0],
                                              "the scene is " + (active.empty() ? std::string("none") : active));
                 }});
-  registry.Add({"expect-log", "\"TEXT\"", "a log line so far contains TEXT", ScriptArgs::Exactly(1),
+  // The game's log only: the runner's echo of earlier lines would match their own words.
+  registry.Add({"expect-log", "\"TEXT\"", "a line of the game's log so far contains TEXT", ScriptArgs::Exactly(1),
                 [](Engine& engine, const ScriptWords& args) {
-                  return ScriptResult::Check(engine.log().Contains(args[0]), "no log line contains it");
+                  return ScriptResult::Check(engine.log().GameLogContains(args[0]), "no log line contains it");
                 }});
-  registry.Add({"expect-no-log", "\"TEXT\"", "no log line so far contains TEXT", ScriptArgs::Exactly(1),
+  registry.Add({"expect-no-log", "\"TEXT\"", "no line of the game's log so far contains TEXT", ScriptArgs::Exactly(1),
                 [](Engine& engine, const ScriptWords& args) {
-                  return ScriptResult::Check(!engine.log().Contains(args[0]), "a log line contains it");
+                  return ScriptResult::Check(!engine.log().GameLogContains(args[0]), "a log line contains it");
                 }});
   registry.Add({"clock", "2025-08-21T10:00:00", "move the local clock", ScriptArgs::Exactly(1),
                 [](Engine&, const ScriptWords& args) {

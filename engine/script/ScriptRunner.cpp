@@ -94,7 +94,7 @@ ScriptOutcome ScriptRunner::RunText(std::string_view text, const std::string& na
     ScriptResult r = found->shape.Accepts(args.size()) ? found->handler(engine_, args)
                                                        : ScriptResult::BadArgs("expected: " + found->Usage());
     if (!r.ok()) return {false, false, lineNo, r.failure, command, where + shown + ": " + r.message};
-    engine_.log().Write(LogLevel::Info, "script: " + shown);
+    engine_.log().WriteScriptEcho("script: " + shown);
     if (r.stop) return {true, true, lineNo, ScriptFailure::None, command, {}};
     if (end == text.size()) break;
   }

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/script/ScriptRegistry.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiReach.h"
 #include "engine/ui/UiSystem.h"
 
@@ -13,6 +14,17 @@ namespace engine {
 namespace {
 
 bool Shown(GameObject* go) { return go && go->activeInHierarchy(); }
+
+// A name, or "Panel/Child/..." below the first active object of that name (a panel deep
+// in a canvas, whose own children's names repeat elsewhere).
+GameObject* FindShown(const std::string& path) {
+  size_t slash = path.find('/');
+  if (slash == std::string::npos) return GameObject::Find(path);
+  GameObject* top = GameObject::Find(path.substr(0, slash));
+  if (!Shown(top)) return GameObject::Find(path);
+  Transform* t = top->transform()->Find(path.substr(slash + 1));
+  return t ? t->gameObject() : nullptr;
+}
 
 }  // namespace
 
@@ -49,6 +61,16 @@ void RegisterUiScriptCommands(ScriptRegistry& registry) {
                   if (!rt) return ScriptResult::BadArgs("\"" + args[0] + "\" is not an interface object");
                   UiReach reach = IsFullyReachable(engine, *rt);
                   return ScriptResult::Check(reach.ok, reach.why);
+                }});
+  registry.Add({"expect-text", "NAME \"TEXT\"",
+                "the named interface text (or the text inside it) reads TEXT; NAME may be Panel/Child",
+                ScriptArgs::Exactly(2), [](Engine&, const ScriptWords& args) {
+                  GameObject* go = FindShown(args[0]);
+                  if (!Shown(go)) return ScriptResult::Expectation("no active object named \"" + args[0] + "\"");
+                  Text* text = go->GetComponent<Text>();
+                  if (!text) text = go->GetComponentInChildren<Text>();
+                  if (!text) return ScriptResult::BadArgs("\"" + args[0] + "\" shows no text");
+                  return ScriptResult::Check(text->text == args[1], "it reads \"" + text->text + "\"");
                 }});
   registry.Add({"expect-active", "NAME", "the named object is active in the hierarchy", ScriptArgs::Exactly(1),
                 [](Engine&, const ScriptWords& args) {

@@ -259,8 +259,9 @@ Coroutine GameManager::ClearAfter(float seconds) {
     if (ui->_starText) ui->_starText->text = "X" + std::to_string(_star);
   }
   const int next = PlayerPrefs::GetInt(physicsball::kCurrentLevelKey) + 1;
-  PlayerPrefs::SetInt(physicsball::LevelKey(_mode, next), 1);
   const int count = static_cast<int>((_mode == 1 ? levelNewModeList : levelList).size());
+  // The last level of a mode opens nothing: there is no level after it to unlock.
+  if (next <= count) PlayerPrefs::SetInt(physicsball::LevelKey(_mode, next), 1);
   // After the last level there is nothing to go on to.
   if (ui && ui->nextButton) ui->nextButton->SetActive(next <= count);
   if (ui && ui->_animator) ui->_animator->SetBool("GameOver", true);

@@ -304,6 +304,12 @@ TEST_F(HouseAdViewsTest, TapsGoToTheViewNeverToTheGameAndClicksNeedAPositiveId) 
     auto* view = views->currentFullscreen();
     auto& in = eng->System<InputState>();
     Vector2 onPicture = ScreenRectOf(view->FullscreenAdImage->gameObject()).center();
+    // In the view's first half second a tap on the picture opens nothing: it was meant
+    // for the game the view just covered.
+    const size_t openedBefore = opener.opened.size();
+    TapAt(*eng, onPicture);
+    EXPECT_EQ(opener.opened.size(), openedBefore);
+    eng->RunFrames(30);
     in.PointerDown(0, onPicture);
     eng->Step();
     EXPECT_TRUE(Input::IsPointerOverUI(0));  // the game's touch handling leaves it alone

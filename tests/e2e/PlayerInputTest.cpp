@@ -1,4 +1,7 @@
 // What a player meets, played through input only: taps, keys and the back key.
+#include <cstdlib>
+#include <optional>
+
 #include "tests/e2e/PlayerRun.h"
 
 namespace e2e {
@@ -136,6 +139,113 @@ TEST_F(PlayerInput, BackInTheFallingGame) {
                             "expect-scene SmallGames\n"),
                      {"--scene", "SmallGames"});
   EXPECT_TRUE(r.ok()) << r.err;
+}
+
+// The no-coins panel answers every press of Watch: the coins a watched video brought,
+// or why none came.
+TEST_F(PlayerInput, TheNoCoinsPanelSaysWhatHappened) {
+  std::string open =
+      "wait 1.5\n"
+      "set-pref GameCoins 0\n"
+      "tap-ui ShowDressPanel\n"
+      "wait 1\n"
+      "tap-ui SelectSkin1\n"
+      "expect-active NoCoinPanel\n"
+      "expect-text NoCoinPanel/Card/Title \"Not enough coins\"\n";
+  PlayerRun watched = Play(Script(open +
+                                  "tap-ui WatchAds\n"
+                                  "watch-ad\n"
+                                  "wait 1\n"
+                                  "expect-pref GameCoins 100\n"
+                                  "expect-text NoCoinPanel/Card/Title \"+100 coins!\"\n"
+                                  "expect-text NoCoinPanel/Card/Offer \"You have 100 coins now.\"\n"
+                                  "tap-ui Close\n"
+                                  "tap-ui SelectSkin2\n"
+                                  "expect-pref GameCoins 0\n"),
+                           {"--scene", "OutDoor"});
+  EXPECT_TRUE(watched.ok()) << watched.err;
+  PlayerRun failed = Play(Script(open +
+                                 "ads fail-show\n"
+                                 "tap-ui WatchAds\n"
+                                 "wait 1\n"
+                                 "expect-no-ad\n"
+                                 "expect-pref GameCoins 0\n"
+                                 "expect-text NoCoinPanel/Card/Title \"No coins this time\"\n",
+                                 "failed.txt"),
+                          {"--scene", "OutDoor"});
+  EXPECT_TRUE(failed.ok()) << failed.err;
+}
+
+// The talking scene, reached from the start, keeps the screen from sleeping.
+TEST_F(PlayerInput, TheTalkingSceneKeepsTheScreenAwake) {
+  PlayerRun r = Play(Script("wait 8\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "expect-screen-awake\n"));
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
+// A full-screen advertisement that comes up under a tapping finger does not take the
+// taps of its first half second; a tap after that is the player's own.
+TEST_F(PlayerInput, AFullScreenAdIgnoresTheTapsOfItsFirstHalfSecond) {
+  PlayerRun r = Play(Script("wait 1.5\n"
+                            "tap-ui SmallGames\n"
+                            "expect-ad\n"
+                            "tap 640 300\n"
+                            "tap 640 300\n"
+                            "frames 2\n"
+                            "expect-no-log \"Interstitial ad recorded a click.\"\n"
+                            "wait 1\n"
+                            "tap 640 300\n"
+                            "frames 2\n"
+                            "expect-log \"Interstitial ad recorded a click.\"\n"),
+                     {"--scene", "OutDoor"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
+// Going to the background pauses the game as the platform does: the colouring book
+// saves its painting then, before the app may be killed.
+TEST_F(PlayerInput, TheBackgroundPausesTheGame) {
+  PlayerRun r = Play(Script("wait 1\n"
+                            "tap-ui PaintSelectAlbum\n"
+                            "wait 3\n"
+                            "tap-ui Album1\n"
+                            "wait 2\n"
+                            "tap-ui Shape1\n"
+                            "wait 3\n"
+                            "expect-scene PaintGame\n"
+                            "tap 630 320\n"
+                            "wait 1\n"
+                            "expect-pref Album0-Shape0-HistorySize absent\n"
+                            "background\n"
+                            "expect-pref Album0-Shape0-HistorySize 1\n"
+                            "foreground\n"),
+                     {"--scene", "SmallGames"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
+// The plain run command on a machine with no display: it plays headless, closes the
+// first-run advertisement as a player would, stops by itself and says what it did.
+TEST_F(PlayerInput, WithoutADisplayThePlainRunPlaysHeadlessAndEnds) {
+  struct SavedEnv {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<SavedEnv> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    ::unsetenv(name);
+  }
+  PlayerRun r = RunDino({"--data-dir", dir.string()});
+  for (auto& e : saved)
+    if (e.value) ::setenv(e.name.c_str(), e.value->c_str(), 1);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("running headless instead"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("entered scene OutDoor"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("closed 1 advertisement as a player would"), std::string::npos) << r.out;
 }
 
 }  // namespace

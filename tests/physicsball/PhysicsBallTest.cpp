@@ -343,9 +343,16 @@ TEST_F(PhysicsBallGame, EveryLevelHasASolution) {
       OpenLevel(mode, n);
       Draw(levels[i].solution);
       if (mode == 0) UIManager::_uiManager->ActiveBall();
-      for (int f = 0; f < 60 * 12 && !PlayerPrefs::HasKey(next); ++f) eng->Step();
-      EXPECT_EQ(PlayerPrefs::GetInt(next), 1) << "mode " << mode << " level " << n << " (" << levels[i].idea
-                                              << "): " << UIManager::_uiManager->resultText->text;
+      // A win unlocks the next level; the last level has none and only says so.
+      const bool last = i + 1 == levels.size();
+      auto won = [&] {
+        return last ? UIManager::_uiManager->resultText->text == "LEVEL COMPLETE" : PlayerPrefs::HasKey(next);
+      };
+      for (int f = 0; f < 60 * 12 && !won(); ++f) eng->Step();
+      EXPECT_TRUE(won()) << "mode " << mode << " level " << n << " (" << levels[i].idea
+                         << "): " << UIManager::_uiManager->resultText->text;
+      if (last) EXPECT_FALSE(PlayerPrefs::HasKey(next)) << "mode " << mode << ": nothing after the last level";
+      else EXPECT_EQ(PlayerPrefs::GetInt(next), 1);
     }
   }
 }
@@ -427,6 +434,7 @@ TEST_F(PhysicsBallGame, LastLevelClearedOffersNoNext) {
   Seconds(3.2f);
   EXPECT_EQ(UIManager::_uiManager->resultText->text, "LEVEL COMPLETE");
   EXPECT_FALSE(UIManager::_uiManager->nextButton->activeSelf());
+  EXPECT_FALSE(PlayerPrefs::HasKey(physicsball::LevelKey(1, last + 1))) << "no level after the last is unlocked";
 }
 
 TEST_F(PhysicsBallGame, StarsCountAndDeadlyAreaEndsTheGame) {

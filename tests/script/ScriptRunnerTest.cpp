@@ -122,6 +122,51 @@ TEST_F(ScriptRunnerTest, TapPressesAndReleasesFingerZero) {
   EXPECT_EQ(w->phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended}));
 }
 
+// Expectations read the game's log: the runner's own echo of a line it ran never
+// satisfies a later expectation.
+TEST_F(ScriptRunnerTest, LogExpectationsIgnoreTheRunnersEcho) {
+  auto r = Run("frames 1\nexpect-no-log \"frames 1\"\n");
+  EXPECT_TRUE(r.ok) << r.message;
+  r = Run("frames 2\nexpect-log \"frames 2\"\n");
+  EXPECT_FALSE(r.ok);
+  eng->log().Write(LogLevel::Info, "frames 2 of the game");
+  r = Run("expect-log \"frames 2\"\n");
+  EXPECT_TRUE(r.ok) << r.message;
+}
+
+// A pinch is two fingers moving apart or together about a point; a scroll turns the
+// wheel of a mouse resting there.
+TEST_F(ScriptRunnerTest, PinchAndScrollGestures) {
+  struct Watcher : Behaviour {
+    std::vector<float> spans;
+    int most = 0;
+    Vector2 wheel, wheelAt;
+    void Update() override {
+      most = std::max(most, Input::touchCount());
+      if (Input::touchCount() == 2)
+        spans.push_back((Input::GetTouch(0).position - Input::GetTouch(1).position).magnitude());
+      if (Input::mouseScrollDelta().sqrMagnitude() > 0) {
+        wheel = Input::mouseScrollDelta();
+        wheelAt = {Input::mousePosition().x, Input::mousePosition().y};
+      }
+    }
+  };
+  auto* w = GameObject::Create("w")->AddComponent<Watcher>();
+  auto r = Run("pinch 400 300 100 300 0.2\n");
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(w->most, 2);
+  ASSERT_GE(w->spans.size(), 3u);
+  EXPECT_NEAR(w->spans.front(), 100, 0.5);
+  EXPECT_NEAR(w->spans.back(), 300, 0.5);
+  eng->Step();
+  EXPECT_EQ(Input::touchCount(), 0) << "both fingers are lifted at the end";
+  r = Run("scroll 120 80 0 -2\n");
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(w->wheel, (Vector2{0, -2}));
+  EXPECT_EQ(w->wheelAt, (Vector2{120, 80}));
+  EXPECT_FALSE(Run("pinch 1 2 -3 4\n").ok);
+}
+
 TEST_F(ScriptRunnerTest, RegisteredCommandsRunWithTheirWordsAndTheirKindOfFailure) {
   std::vector<std::string> heard;
   registry.Add({"roar", "LOUDNESS [LENGTH]", "a test command", ScriptArgs::Between(1, 2),

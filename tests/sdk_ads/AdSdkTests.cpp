@@ -166,8 +166,18 @@ TEST_F(AdSdkTest, InterstitialPageCoversTheGameAndClosesWithItsButton) {
   eng->Step();
   EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression", "paid"}));
 
-  // A touch on the page is a click, and the game never sees it.
+  // A touch in the page's first half second is nobody's: no click, and the game never
+  // sees it (it was meant for the game the page just covered).
   auto& in = eng->System<InputState>();
+  in.PointerDown(0, {100, 100});
+  eng->Step();
+  EXPECT_EQ(Input::touchCount(), 0);
+  in.PointerUp(0, {100, 100});
+  eng->Step();
+  EXPECT_NE(events.back(), "clicked");
+  eng->RunFrames(30);
+
+  // After it, a touch on the page is a click, and the game never sees it.
   in.PointerDown(0, {100, 100});
   eng->Step();
   EXPECT_EQ(Input::touchCount(), 0);
@@ -304,6 +314,7 @@ TEST_F(VideoNetworkTest, SkippableVideoOffersSkipAfterAFewSecondsAndReportsHowIt
     EXPECT_EQ(listener.events, (std::vector<std::string>{std::string("start ") + c.placement}));
     EXPECT_FALSE(AdSdk().IsSkipButtonVisible());
     EXPECT_FALSE(AdSdk().IsCloseButtonVisible());
+    eng->RunFrames(30);  // past the half second in which a page takes no taps
     Tap({640, 360});
     EXPECT_EQ(listener.events.back(), std::string("click ") + c.placement);
     eng->RunFrames(60);  // past the one-second skip delay

@@ -200,6 +200,9 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   out << "dino: " << engine.time().frameCount << " frames, " << engine.time().unscaledTime << " s"
       << (headless ? " simulated" : "") << "; scenes:";
   for (auto& s : entered) out << " " << s;
+  if (auto* stand = engine.FindSystem<HeadlessPlayer>(); stand && stand->closedAds() > 0)
+    out << "; closed " << stand->closedAds() << " advertisement" << (stand->closedAds() == 1 ? "" : "s")
+        << " as a player would";
   out << "; now in " << engine.scenes().GetActiveScene().name << "; data in " << (dataRoot.empty() ? std::string("memory only") : dataRoot)
       << (engine.application().dataWritable ? "" : " (not written)") << "\n";
   return code;

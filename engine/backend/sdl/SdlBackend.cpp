@@ -149,6 +149,16 @@ bool DisplayAvailable(std::string* why) {
     if (why) *why = "SDL_VIDEODRIVER=dummy has no OpenGL";
     return false;
   }
+  // Without a display server SDL still finds its offscreen driver, and a "window" there
+  // is one nobody sees: only a driver asked for by name counts then.
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!(forced && *forced) && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    if (why) *why = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (why) *why = std::string("no display: ") + SDL_GetError();

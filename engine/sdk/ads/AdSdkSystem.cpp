@@ -327,15 +327,22 @@ void AdSdkSystem::HandleTouches() {
   auto* input = engine_.FindSystem<InputState>();
   if (!input) return;
   for (const Touch& t : input->CapturedTouches(captureId_)) {
+    if (t.phase == TouchPhase::Began) touchBegan_[t.fingerId] = Now();
+    if (t.phase == TouchPhase::Canceled) touchBegan_.erase(t.fingerId);
     if (t.phase != TouchPhase::Ended) continue;
     Vector2 p = t.position;
+    auto began = touchBegan_.find(t.fingerId);
+    const double beganAt = began == touchBegan_.end() ? -1e9 : began->second;
+    if (began != touchBegan_.end()) touchBegan_.erase(began);
     if (page_) {
       if (IsCloseButtonVisible() && CloseButtonRect().Contains(p))
         PressClose();
       else if (IsSkipButtonVisible() && SkipButtonRect().Contains(p))
         PressSkip();
-      else
+      else if (beganAt >= page_->openedAt + kPageTouchGuardSeconds)
         TapPage();
+      // else: the page came up under a finger, or the tap began in its first half
+      // second; that tap was meant for the game and is nobody's click.
       continue;
     }
     bool done = false;

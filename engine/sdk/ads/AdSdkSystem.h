@@ -29,6 +29,10 @@
 
 namespace engine {
 
+// For this long after a full-screen page appears a tap on it is no click (see
+// HandleTouches); its close and skip buttons work at once.
+inline constexpr double kPageTouchGuardSeconds = 0.5;
+
 class AdSdkSystem final : public EngineSystem, public OverlayProducer {
  public:
   explicit AdSdkSystem(Engine& engine);
@@ -161,6 +165,7 @@ class AdSdkSystem final : public EngineSystem, public OverlayProducer {
   std::map<std::string, int> loadCounts_;
   std::map<std::string, TexturePtr> labels_;
   int captureId_ = 0;
+  std::map<int, double> touchBegan_;  // captured fingers: when each went down
   int backId_ = 0;
   bool lastFocused_ = true;
   bool drawnByRenderer_ = false;
