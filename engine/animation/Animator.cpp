@@ -621,10 +621,21 @@ void Animator::EvaluatePose() {
   if (liveBonesChecked_ != transform()->descendantsLeft() || liveBones_.size() != bones_.size()) {
     liveBonesChecked_ = transform()->descendantsLeft();
     liveBones_.resize(bones_.size());
-    for (size_t i = 0; i < bones_.size(); ++i) liveBones_[i] = bones_[i].get();
+    strayBones_ = false;
+    for (size_t i = 0; i < bones_.size(); ++i) {
+      Transform* b = bones_[i].get();
+      // A bone moved out of the subtree can then be destroyed without the count above
+      // moving, so such a bone is read through its reference every frame instead.
+      if (b && !b->IsChildOf(transform())) {
+        b = nullptr;
+        strayBones_ = true;
+      }
+      liveBones_[i] = b;
+    }
   }
   for (int i : writeOrder_) {
     Transform* b = liveBones_[i];
+    if (!b && strayBones_) b = bones_[i].get();
     if (!b) continue;
     if (channels_[i] & 1) {
       const Vector3& p = pose_[i].position;

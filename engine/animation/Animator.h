@@ -244,6 +244,7 @@ class Animator final : public Component {
   // liveness records are one more scattered memory read per bone.
   std::vector<Transform*> liveBones_;
   uint32_t liveBonesChecked_ = ~0u;
+  bool strayBones_ = false;  // some bone lives outside this object's subtree
   std::vector<BonePose> restPose_;
   std::vector<uint8_t> channels_;  // bit 0 position, bit 1 rotation animated
   std::vector<int> writeOrder_;
