@@ -17,31 +17,14 @@
 #include <sstream>
 
 #include "engine/platform/PreferencesStore.h"
-#include "tools/dino/DinoOptions.h"
-#include "tools/dino/GameRunner.h"
+#include "tests/e2e/RunDino.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int code = 0;
-  std::string out, err;
-};
-
-RunResult Dino(std::vector<std::string> args) {
-  std::vector<const char*> argv{"dino"};
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::string error;
-  auto options = ParseDinoOptions(static_cast<int>(argv.size()), argv.data(), &error);
-  EXPECT_TRUE(options) << error;
-  std::ostringstream out, err;
-  RunResult r;
-  r.code = RunGame(*options, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using e2e::Dino;
+using e2e::RunResult;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
