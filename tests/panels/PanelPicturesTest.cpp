@@ -50,14 +50,6 @@ TEST_F(PanelPictures, EveryPanelShows) {
   eng->System<RenderSystem>().SetDrawOnDemand(true);
   eng->RunFrames(3);
   TexturePtr menu = Shoot("menu");
-  {
-    auto* row = GameObject::Find("TopLeftButtons")->GetComponent<RectTransform>();
-    auto* mp = GameObject::Find("MainPanel")->GetComponent<RectTransform>();
-    fprintf(stderr, "row local %f %f anchored %f %f rect %f %f %f %f parent rect %f %f %f %f setvec %f enabled %d\n",
-      row->transform()->localPosition().x, row->transform()->localPosition().y, row->anchoredPosition.x, row->anchoredPosition.y,
-      row->rect().x, row->rect().y, row->rect().width, row->rect().height, mp->rect().x, mp->rect().y, mp->rect().width, mp->rect().height,
-      panels.topLeft->SetVec.x, (int)panels.topLeft->enabled());
-  }
   ASSERT_TRUE(menu);
   struct Shot {
     const char* name;
