@@ -7,33 +7,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tools/dino/DinoOptions.h"
-#include "tools/dino/GameRunner.h"
+#include "tests/e2e/RunDino.h"
 
 namespace e2e {
 
-struct PlayerRun {
-  int code = 0;
-  std::string out, err;
-  bool ok() const { return code == 0; }
-};
-
-inline PlayerRun RunDino(std::vector<std::string> args) {
-  std::vector<const char*> argv{"dino"};
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::string error;
-  auto options = ParseDinoOptions(static_cast<int>(argv.size()), argv.data(), &error);
-  EXPECT_TRUE(options) << error;
-  if (!options) return {2, {}, error};
-  std::ostringstream out, err;
-  PlayerRun r;
-  r.code = RunGame(*options, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using PlayerRun = RunResult;
+inline PlayerRun RunDino(std::vector<std::string> args) { return Dino(std::move(args)); }
 
 // A fresh data folder per test, and scripts written into it.
 class PlayerTest : public ::testing::Test {

@@ -15,6 +15,7 @@ namespace e2e {
 struct RunResult {
   int code = 0;
   std::string out, err;
+  bool ok() const { return code == 0; }
 };
 
 inline RunResult Dino(std::vector<std::string> args) {
