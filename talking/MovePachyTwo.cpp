@@ -20,6 +20,8 @@ void MovePachyTwo::HandleMoveComplete(Object*, int e) {
   if (e == CurrentAniType) {
     if (IsMove) return;
     IsMove = true;
+    // Steered every frame: another action's route must not keep moving the dinosaur.
+    KillPlayerTweens();
     for (const char* b : {"Action2_Attack", "Action2_Attack2", "Action2_Attack3", "Action2_End"}) SetBool(b, false);
     StartClipsByDelay(true);
     ClearBoxes();

@@ -26,6 +26,9 @@ void MoveParaTwo::HandleMoveComplete(Object*, int e) {
   if (e == CurrentAniType) {
     if (IsMove) return;
     IsMove = true;
+    // The walk steers the dinosaur itself: a route still running from another action
+    // (the charge) would drag it along its path until that ends.
+    KillPlayerTweens();
     StartClipsByDelay(false);
     Invoke("GoDrink", 0.3f);
     return;

@@ -225,6 +225,23 @@ TEST_F(PlayerInput, TheBackgroundPausesTheGame) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// A different action button takes over at once: "Eat" pressed while the dinosaur is out
+// on its charge has it at the food heap eating within a few seconds, not after the run
+// has come home; "Charge" pressed while it eats ends the meal at once.
+TEST_F(PlayerInput, ADifferentActionButtonTakesOverAtOnce) {
+  PlayerRun r = Play(Script("wait 8\n"
+                            "tap-ui BigAction4\n"
+                            "wait 3\n"
+                            "tap-ui BigAction5\n"
+                            "wait 5\n"
+                            "expect-anim Action2_Drink true\n"
+                            "tap-ui BigAction4\n"
+                            "frames 2\n"
+                            "expect-anim Action2_Drink false\n"),
+                     {"--scene", "OutDoor"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // The plain run command on a machine with no display: it plays headless, closes the
 // first-run advertisement as a player would, stops by itself and says what it did.
 TEST_F(PlayerInput, WithoutADisplayThePlainRunPlaysHeadlessAndEnds) {
