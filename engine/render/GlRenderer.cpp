@@ -982,7 +982,9 @@ class GlRendererImpl final : public GlRenderer {
 
     // Casters, grouped by mesh so they batch.
     casters_.clear();
-    unsigned mask = static_cast<unsigned>(sun->cullingMask);
+    // A caster this camera does not draw (a marker only the map camera sees) throws no
+    // shadow into its view either.
+    unsigned mask = static_cast<unsigned>(sun->cullingMask) & static_cast<unsigned>(cam.cullingMask);
     for (Renderer* r : rs.renderers()) {
       if (r->shadowCastingMode == ShadowCastingMode::Off) continue;
       auto* mr = dynamic_cast<const MeshRenderer*>(r);

@@ -567,6 +567,14 @@ TEST_F(RenderFrame, SunShadowsDarkenTheGroundUnderACaster) {
   box->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
   auto noCast = Frame();
   EXPECT_NEAR(groundAt(noCast, under), offUnder, 4);
+  // Nor does one on a layer this camera does not draw (seen only by another camera).
+  box->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::On;
+  box->SetLayer(9);
+  cam->cullingMask = ~(1 << 9);
+  auto unseen = Frame();
+  EXPECT_NEAR(groundAt(unseen, under), offUnder, 4);
+  cam->cullingMask = ~0;
+  EXPECT_LT(groundAt(Frame(), under), groundAt(on, beside) - 40) << "drawn again, shadow again";
 }
 
 }  // namespace
