@@ -1,5 +1,7 @@
 #include "content/scenes/SceneKit.h"
 
+#include "content/rigs/DinoRig.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -47,18 +49,37 @@ GameObject* MakeSphere(const std::string& name, Transform* parent, Vector3 local
 }
 
 GameObject* MakeToyDinosaur(const std::string& name, Vector3 position, float scale, Color color) {
-  GameObject* root = GameObject::Create(name);
-  root->transform()->SetPosition(position);
-  root->transform()->SetLocalScale({scale, scale, scale});
-  Transform* t = root->transform();
-  Color dark{color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, 1};
-  MakeBox("Body", t, {0, 0.9f, 0}, {1.2f, 0.7f, 0.6f}, color);
-  MakeBox("Neck", t, {0.55f, 1.35f, 0}, {0.3f, 0.6f, 0.35f}, color);
-  MakeBox("Head", t, {0.8f, 1.7f, 0}, {0.6f, 0.35f, 0.4f}, color);
-  MakeSphere("Eye", t, {0.95f, 1.8f, 0.18f}, 0.06f, Color{0.05f, 0.05f, 0.05f, 1});
-  MakeBox("Tail", t, {-0.9f, 0.95f, 0}, {0.9f, 0.25f, 0.25f}, dark);
-  MakeBox("LeftLeg", t, {0.15f, 0.3f, 0.2f}, {0.22f, 0.6f, 0.22f}, dark);
-  MakeBox("RightLeg", t, {-0.2f, 0.3f, -0.2f}, {0.22f, 0.6f, 0.22f}, dark);
+  // The real skinned dinosaur, so the menus and loading screens show the same animal the
+  // player meets: the species whose coat is nearest the asked colour, breathing in place.
+  content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus;
+  float nearest = 1e9f;
+  for (content::DinoSpecies s : content::kAllSpecies) {
+    const Color c = content::Info(s).skin;
+    float d = (c.r - color.r) * (c.r - color.r) + (c.g - color.g) * (c.g - color.g) +
+              (c.b - color.b) * (c.b - color.b);
+    if (d < nearest) nearest = d, species = s;
+  }
+  content::DinoBuildSettings settings;
+  settings.name = name;
+  settings.position = position;
+  // Facing +X, turned a little toward the screens' cameras so its face shows.
+  settings.rotation = Quaternion::Euler({0, 115, 0});
+  GameObject* root = content::BuildDinosaur(species, settings);
+  // The screens move it themselves; its clips must not walk it off.
+  if (auto* animator = root->GetComponent<Animator>()) animator->applyRootMotion = false;
+  // As tall as the old toy (about 1.9 of `scale`), standing where it was asked to.
+  Bounds box;
+  bool any = false;
+  for (auto* r : root->GetComponentsInChildren<SkinnedMeshRenderer>()) {
+    if (r->gameObject()->name() != "body_part") continue;
+    Bounds b = r->bounds();
+    if (any) box.Encapsulate(b);
+    else box = b, any = true;
+  }
+  if (any && box.size().y > 1e-3f) {
+    float k = 1.9f * scale / box.size().y;
+    root->transform()->SetLocalScale({k, k, k});
+  }
   return root;
 }
 

@@ -20,7 +20,8 @@ engine::GameObject* MakeBox(const std::string& name, engine::Transform* parent, 
                             engine::Vector3 size, engine::Color color);
 engine::GameObject* MakeSphere(const std::string& name, engine::Transform* parent, engine::Vector3 localPosition,
                                float radius, engine::Color color);
-// A little standing dinosaur of boxes (the loading screens' runner), facing +X.
+// A little standing dinosaur (the logo's, the menus' and the loading screens' runner),
+// facing +X, about 1.9 `scale` tall, of the species whose coat is nearest `color`.
 engine::GameObject* MakeToyDinosaur(const std::string& name, engine::Vector3 position, float scale,
                                     engine::Color color);
 

@@ -6,6 +6,7 @@
 #include "ads/MobileAdsManager.h"
 #include "app/AnalyticsManager.h"
 #include "content/minigames_menu/MiniGameMenuScene.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "minigames/menu/UIGames.h"
 #include "tests/ads/AdsTestSupport.h"
@@ -154,6 +155,24 @@ TEST_F(UIGamesTest, TheMenuShowsTheBottomBannerAndHidesItWhenItCloses) {
   eng->scenes().LoadScene("OutDoor");
   eng->Step();
   EXPECT_FALSE(ads->isLowerBannerWanted());
+}
+
+// The menu's dinosaur is the game's own skinned animal, not a stack of boxes: one skin
+// bent by its bones, standing on the ground at the menu's size.
+TEST_F(UIGamesTest, TheMenuDinosaurIsTheSkinnedAnimalStandingOnTheGround) {
+  eng->scenes().Register("RealMenu", [](Engine&) { BuildMiniGameMenuScene(); });
+  eng->scenes().LoadScene("RealMenu");
+  eng->RunFrames(3);
+  GameObject* dino = GameObject::Find("MenuDino");
+  ASSERT_NE(dino, nullptr);
+  SkinnedMeshRenderer* skin = nullptr;
+  for (auto* r : dino->GetComponentsInChildren<SkinnedMeshRenderer>())
+    if (r->gameObject()->name() == "body_part") skin = r;
+  ASSERT_NE(skin, nullptr);
+  EXPECT_TRUE(skin->isSkinned());
+  Bounds b = skin->bounds();
+  EXPECT_NEAR(b.min().y, 0, 0.12f);
+  EXPECT_NEAR(b.size().y, 1.9f * 0.9f, 0.2f);
 }
 
 }  // namespace
