@@ -6,6 +6,7 @@
 #include <set>
 
 #include "content/rigs/BodyMesh.h"
+#include "content/rigs/BodyMeshCache.h"
 #include "content/rigs/Coat.h"
 #include "content/rigs/RigLayout.h"
 #include "engine/animation/Animator.h"
@@ -213,7 +214,7 @@ MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClose
 
 }  // namespace
 
-DinoRigLibrary::DinoRigLibrary(engine::Engine&) : folder_(DINO_CONTROLLER_DIR) {}
+DinoRigLibrary::DinoRigLibrary(engine::Engine& engine) : engine_(engine), folder_(DINO_CONTROLLER_DIR) {}
 
 const SpeciesInfo& Info(DinoSpecies species) {
   for (const auto& s : kSpecies)
@@ -289,7 +290,7 @@ MeshPtr DinoRigLibrary::UnitMesh(int shape) {
 
 MeshPtr DinoRigLibrary::BodyMesh(DinoSpecies species) {
   auto& m = bodies_[static_cast<int>(species)];
-  if (!m) m = MakeBodyMesh(Layout(species));
+  if (!m) m = LoadOrMakeBodyMesh(engine_, Layout(species));
   return m;
 }
 

@@ -98,10 +98,12 @@ class DinoRigLibrary final : public engine::EngineSystem {
   const std::string& controllerFolder() const { return folder_; }
 
   engine::MeshPtr UnitMesh(int shape);  // shared primitive meshes of the parts
-  // The species' skin: one closed mesh weighted to the rig's bones, made on first use.
+  // The species' skin: one closed mesh weighted to the rig's bones, made on first use
+  // (or read from the game's data folder, where it is kept between runs).
   engine::MeshPtr BodyMesh(DinoSpecies species);
 
  private:
+  engine::Engine& engine_;
   std::map<int, engine::MeshPtr> bodies_;
   std::string folder_;
   std::map<std::string, engine::AnimatorControllerPtr> controllers_;
