@@ -22,8 +22,9 @@ void ConfigureGame(Engine& engine, const GameSetup& setup) {
     };
   }
   if (setup.denyMicrophone) engine.System<PermissionSystem>().settings.denied.push_back(Permission::Microphone);
-  if (!setup.microphoneWav.empty() || !setup.audioOutWav.empty()) {
+  if (!setup.microphoneWav.empty() || !setup.audioOutWav.empty() || setup.noMicrophone) {
     AudioSettings audio;
+    audio.microphone = !setup.noMicrophone;
     audio.microphoneWav = setup.microphoneWav;
     audio.outputWav = setup.audioOutWav;
     engine.System<AudioSystem>().Configure(audio);

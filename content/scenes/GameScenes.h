@@ -18,6 +18,7 @@ struct GameSetup {
   std::string adServer;        // house-ad server base address ("" = the settings' default)
   std::string feedbackServer;
   bool denyMicrophone = false;
+  bool noMicrophone = false;   // headless: a device without a microphone
 };
 
 // Engine-wide settings before the first scene: audio devices, server addresses,

@@ -12,6 +12,7 @@
 #include "talking/UIDress.h"
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
+#include "content/talking/MicrophoneNotice.h"
 #include "content/talking/OutDoorUi.h"
 #include "content/talking/TalkingSounds.h"
 #include "content/talking_actions/BigActionScenes.h"
@@ -342,6 +343,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   }
 
   const bool menu = BuildMenuPanels(out, species, sun);
+  BuildMicrophoneNotice(out.canvas);
   auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
   starter->voiceMixer = out.voiceMixer;
   starter->MixerSet = mixer;

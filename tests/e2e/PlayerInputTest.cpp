@@ -242,6 +242,56 @@ TEST_F(PlayerInput, ADifferentActionButtonTakesOverAtOnce) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// A dinosaur that cannot hear says why, once a run: a refused permission and a device
+// without a microphone each bring a short notice (the refusal's log line stays), a tap
+// puts it away, and a return to the meadow does not bring it back. With a microphone
+// there is nothing to say.
+TEST_F(PlayerInput, AMicrophoneThatCannotHearIsExplainedOnce) {
+  struct Case {
+    const char* option;
+    const char* logLine;  // null: no notice at all
+  };
+  const Case cases[] = {
+      {"--deny-microphone", "RECORD_AUDIO permission not granted."},
+      {"--no-microphone", "no device found"},
+      {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option ? c.option : "with a microphone");
+    std::string script =
+        "wait 8\n"
+        "close-any-ad\n"
+        "wait 4\n"
+        "expect-scene OutDoor\n"
+        "wait 4\n";
+    if (c.logLine) {
+      script += std::string("expect-log \"") + c.logLine + "\"\n" +
+                "expect-log \"the player was told so\"\n"
+                "expect-active MicrophoneNotice\n"
+                "expect-text MicrophoneNotice/Title \"I can't hear you!\"\n"
+                "expect-reachable MicrophoneNotice\n"
+                "tap-ui MicrophoneNotice\n"
+                "expect-inactive MicrophoneNotice\n"
+                "tap-ui SmallGames\n"
+                "wait 1\n"
+                "close-any-ad\n"
+                "wait 3\n"
+                "expect-scene SmallGames\n"
+                "tap-ui Back\n"
+                "wait 2\n"
+                "close-any-ad\n"
+                "wait 6\n"
+                "expect-scene OutDoor\n"
+                "wait 6\n";
+    }
+    script += "expect-inactive MicrophoneNotice\n";
+    std::vector<std::string> extra;
+    if (c.option) extra.push_back(c.option);
+    PlayerRun r = Play(Script(script), extra);
+    EXPECT_TRUE(r.ok()) << r.err;
+  }
+}
+
 // The plain run command on a machine with no display: it plays headless, closes the
 // first-run advertisement as a player would, stops by itself and says what it did.
 TEST_F(PlayerInput, WithoutADisplayThePlainRunPlaysHeadlessAndEnds) {

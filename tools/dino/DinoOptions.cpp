@@ -22,6 +22,7 @@ const char* DinoUsage() {
          "  --ad-server URL       base address of the house-ad server\n"
          "  --feedback-server URL base address of the feedback server\n"
          "  --deny-microphone     answer the microphone permission question with no\n"
+         "  --no-microphone       headless: a device that has no microphone at all\n"
          "  --analytics-fail      let the analytics stand-in fail its start\n"
          "  --ads MODE            test advertisements: fill, nofill, fail-show or slow\n"
          "  --talking-species S   the talking dinosaur: tyrannosaurus (default) or raptor\n"
@@ -71,6 +72,7 @@ std::optional<DinoOptions> ParseDinoOptions(int argc, const char* const* argv, s
     else if (arg == "--help-script") o.helpScript = true;
     else if (arg == "--fullscreen") o.fullscreen = true;
     else if (arg == "--deny-microphone") o.denyMicrophone = true;
+    else if (arg == "--no-microphone") o.noMicrophone = true;
     else if (arg == "--analytics-fail") o.analyticsFails = true;
     else if (arg == "--seconds") {
       if (!needValue(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return fail("--seconds needs a number of seconds >= 0");

@@ -23,6 +23,7 @@ struct DinoOptions {
   std::string adServer;
   std::string feedbackServer;
   bool denyMicrophone = false;
+  bool noMicrophone = false;
   bool analyticsFails = false;
   std::string ads;  // stand-in fill mode: fill, nofill, fail-show, slow
   std::string talkingSpecies;  // the talking dinosaur: tyrannosaurus (default) or raptor

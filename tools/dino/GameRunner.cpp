@@ -117,6 +117,7 @@ int RunGame(const DinoOptions& options, std::ostream& out, std::ostream& err) {
   setup.adServer = options.adServer;
   setup.feedbackServer = options.feedbackServer;
   setup.denyMicrophone = options.denyMicrophone;
+  setup.noMicrophone = options.noMicrophone;
   ConfigureGame(engine, setup);
   if (headless) PrepareHeadlessRendering(engine, options);
   if (!options.talkingSpecies.empty() &&
