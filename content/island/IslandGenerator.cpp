@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "engine/core/Random.h"
+
 namespace island {
 
 using engine::Vector3;
@@ -92,7 +94,9 @@ IslandMap GenerateIsland(const IslandSettings& s) {
   // Flat places: the home near the middle, map points around it, all on dry land and
   // apart from each other. Candidates come from a seeded draw, so they are stable.
   std::mt19937 rng(s.seed);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  // The same floats as a uniform [0, 1) distribution would draw, without its long-double
+  // work per call.
+  auto unit = [](std::mt19937& g) { return engine::UnitFloat(g); };
   std::vector<Vector3> flats;  // normalized u, height, v
   auto farFromFlats = [&](float u, float v, float minDist) {
     for (auto& f : flats)

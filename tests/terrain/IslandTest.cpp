@@ -11,6 +11,7 @@
 #include "content/landscape/TalkingLandscape.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/platform/CacheFile.h"
 #include "engine/nav/NavMeshSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -51,6 +52,30 @@ TEST(IslandGenerator, SameSeedSameIslandOtherSeedOther) {
   s.seed = 8;
   auto c = island::GenerateIsland(s);
   EXPECT_NE(a.terrain->heights(), c.terrain->heights());
+}
+
+// What a seed makes is pinned: a saved game's island, and what was placed on it,
+// must come out the same after any change to how the generator draws its numbers.
+TEST(IslandGenerator, ASeedMakesExactlyTheIslandItAlwaysMade) {
+  struct Case {
+    uint32_t seed;
+    uint64_t checksum;
+  };
+  for (const Case& c : {Case{7, 11016913805385552502ull}, Case{42, 5246100404150937537ull}}) {
+    island::IslandSettings s;
+    s.seed = c.seed;
+    const island::IslandMap m = island::GenerateIsland(s);
+    engine::ContentHash h;
+    const TerrainData& d = *m.terrain;
+    h.Bytes(d.heights().data(), d.heights().size() * sizeof(float));
+    for (int l = 0; l < d.detailLayerCount(); ++l)
+      h.Bytes(d.detailLayer(l).density.data(), d.detailLayer(l).density.size() * sizeof(d.detailLayer(l).density[0]));
+    for (const TreeInstance& t : d.treeInstances)
+      h.Value(t.position).Value(t.prototypeIndex).Value(t.widthScale).Value(t.heightScale).Value(t.rotation);
+    h.Value(m.home).Value(m.playerStart).Value(m.waterLevel).Value(m.grassLayer);
+    for (const Vector3& p : m.mapPoints) h.Value(p);
+    EXPECT_EQ(h.value(), c.checksum) << "seed " << c.seed;
+  }
 }
 
 TEST(IslandGenerator, HasSeaLandShoreGrassTreesAndFlatPlaces) {
