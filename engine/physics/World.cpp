@@ -85,7 +85,6 @@ World::World(Engine& engine) : engine_(engine) {
   // active bodies need their boxes recomputed every step.
   world_->setForceUpdateAllAabbs(false);
   gCompoundChildShapePairCallback = &ChildPairAllowed;
-  for (auto& row : layerMatrix_) row = ~0u;
 }
 
 World::~World() {
@@ -102,14 +101,11 @@ World::~World() {
 // ---------------------------------------------------------------- registration
 
 void World::AddCollider(Collider* c) {
-  if (c->rec_) return;
-  auto rec = std::make_unique<ColliderRec>();
+  ColliderRec* rec = colliders_.Add(c->rec_);
+  if (!rec) return;
   rec->world = this;
   rec->col = c;
   rec->t = c->transform();
-  rec->index = colliders_.size();
-  c->rec_ = rec.get();
-  colliders_.push_back(std::move(rec));
   structureDirty_ = true;
 }
 
@@ -118,34 +114,16 @@ void World::RemoveCollider(Collider* c) {
   if (!rec) return;
   Detach(*rec);
   RemoveOwnObject(*rec);
-  size_t idx = rec->index;
-  c->rec_ = nullptr;
-  if (idx != colliders_.size() - 1) {
-    colliders_[idx] = std::move(colliders_.back());
-    colliders_[idx]->index = idx;
-  }
-  colliders_.pop_back();
-  structureDirty_ = true;
-}
-
-void World::MarkColliderShape(Collider* c) {
-  if (!c->rec_) return;
-  c->rec_->shapeDirty = true;
-  // The trigger flag decides which list of the owner the collider sits in.
-  c->rec_->ownerDirty = true;
+  colliders_.Remove(c->rec_);
   structureDirty_ = true;
 }
 
 void World::AddBody(Rigidbody* rb) {
-  if (rb->rec_) return;
-  auto rec = std::make_unique<BodyRec>();
+  BodyRec* rec = bodies_.Add(rb->rec_);
+  if (!rec) return;
   rec->rb = rb;
   rec->t = rb->transform();
-  rec->index = bodies_.size();
-  rb->rec_ = rec.get();
-  bodies_.push_back(std::move(rec));
-  for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>(true))
-    if (c->rec_) c->rec_->ownerDirty = true;
+  physics_common::MarkOwnersBelow<Collider>(rb->gameObject(), [](Collider* c) { return c->rec_; });
   structureDirty_ = true;
 }
 
@@ -166,13 +144,15 @@ void World::RemoveBody(Rigidbody* rb) {
       c->shapeDirty = true;  // hull versus triangles may change with the owner
     }
   }
-  size_t idx = rec->index;
-  rb->rec_ = nullptr;
-  if (idx != bodies_.size() - 1) {
-    bodies_[idx] = std::move(bodies_.back());
-    bodies_[idx]->index = idx;
-  }
-  bodies_.pop_back();
+  bodies_.Remove(rb->rec_);
+  structureDirty_ = true;
+}
+
+void World::MarkColliderShape(Collider* c) {
+  if (!c->rec_) return;
+  c->rec_->shapeDirty = true;
+  // The trigger flag decides which list of the owner the collider sits in.
+  c->rec_->ownerDirty = true;
   structureDirty_ = true;
 }
 
@@ -184,12 +164,7 @@ void World::MarkBody(Rigidbody* rb) {
 
 BodyRec* World::FindOwner(Collider* c) const {
   if (dynamic_cast<TerrainCollider*>(c)) return nullptr;  // terrain never moves
-  for (Transform* t = c->transform(); t; t = t->parent()) {
-    for (auto& comp : t->gameObject()->components()) {
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) return rb->rec_;
-    }
-  }
-  return nullptr;
+  return physics_common::BodyAbove<Rigidbody>(c->transform(), [](Rigidbody* rb) { return rb->rec_; });
 }
 
 void World::Detach(ColliderRec& c) {
@@ -530,9 +505,7 @@ void World::FlushStructure() {
   structureDirty_ = false;
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    if (!c.ownerDirty) continue;
-    c.ownerDirty = false;
-    c.parentSeen = c.col->transform()->parent();
+    if (!physics_common::TakeOwnerMark(c)) continue;
     BodyRec* o = FindOwner(c.col);
     bool listMatches = !o || (std::find(o->solids.begin(), o->solids.end(), &c) != o->solids.end()) == !c.col->isTrigger();
     if (o != c.owner || !listMatches) {
@@ -577,8 +550,8 @@ bool World::PairAllowed(const btCollisionObject* a, const btCollisionObject* b, 
   if (!checkLayers) return true;
   uint32_t la = ia->kind == ProxyKind::Body ? ba->layerBits : LayerBit(ia->single);
   uint32_t lb = ib->kind == ProxyKind::Body ? bb->layerBits : LayerBit(ib->single);
-  uint32_t ma = ia->kind == ProxyKind::Body ? ba->collideMask : layerMatrix_[ia->single->col->gameObject()->layer() & 31];
-  uint32_t mb = ib->kind == ProxyKind::Body ? bb->collideMask : layerMatrix_[ib->single->col->gameObject()->layer() & 31];
+  uint32_t ma = ia->kind == ProxyKind::Body ? ba->collideMask : layers_.row(ia->single->col->gameObject()->layer());
+  uint32_t mb = ib->kind == ProxyKind::Body ? bb->collideMask : layers_.row(ib->single->col->gameObject()->layer());
   return (la & mb) != 0 && (lb & ma) != 0;
 }
 
@@ -602,17 +575,7 @@ bool World::AcceptForQuery(const ColliderRec* c, int layerMask, bool triggers) c
 }
 
 void World::IgnoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) {
-    Log::Error("IgnoreLayerCollision: layers must be in 0..31 (got " + std::to_string(a) + ", " + std::to_string(b) + ")");
-    return;
-  }
-  if (ignore) {
-    layerMatrix_[a] &= ~(1u << b);
-    layerMatrix_[b] &= ~(1u << a);
-  } else {
-    layerMatrix_[a] |= 1u << b;
-    layerMatrix_[b] |= 1u << a;
-  }
+  if (!layers_.Set(a, b, !ignore, "IgnoreLayerCollision")) return;
   // Pairs that were resting apart may now meet: wake everything once.
   for (auto& up : bodies_)
     if (up->body && up->inWorld && !up->rb->isKinematic()) up->body->activate(true);
@@ -691,7 +654,7 @@ void World::SyncIn(bool consumeMoves) {
     for (ColliderRec* s : b.children) {
       int layer = s->col->gameObject()->layer() & 31;
       bits |= 1u << layer;
-      mask |= layerMatrix_[layer];
+      mask |= layers_.row(layer);
       Transform* ct = s->t;
       if (ct == t || !ct->hasChanged()) continue;
       ct->ClearHasChanged();
@@ -774,7 +737,7 @@ void World::Step(float dt) {
   world_->stepSimulation(dt, 0, dt);
   GatherContacts();
   SyncOut(dt);
-  Deliver();
+  pairs_.Deliver();
 }
 
 void World::SyncTransforms() {
@@ -784,15 +747,11 @@ void World::SyncTransforms() {
 }
 
 bool World::HasListener(ColliderRec* c) {
-  const GameObject* own = c->col->gameObject();
-  if (own->behaviourCount() > 0) return true;
-  const GameObject* body = c->owner ? c->owner->rb->gameObject() : nullptr;
-  return body && body != own && body->behaviourCount() > 0;
+  return physics_common::HasListener(c->col->gameObject(), c->owner ? c->owner->rb->gameObject() : nullptr);
 }
 
 void World::GatherContacts() {
-  curPairs_.clear();
-  curIndex_.clear();
+  pairs_.BeginStep();
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -806,6 +765,7 @@ void World::GatherContacts() {
     ColliderRec* lastA = nullptr;
     ColliderRec* lastB = nullptr;
     long lastPair = -2;  // -1: a pair nobody listens to
+    bool aFirst = true;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       const float dist = p.getDistance();
@@ -831,77 +791,18 @@ void World::GatherContacts() {
         lastB = cb;
         lastPair = -1;
         if (!ColliderPairAllowed(ca, cb) || (!HasListener(ca) && !HasListener(cb))) continue;
-        const bool swap = ca->col->GetInstanceID() > cb->col->GetInstanceID();
-        PairKey key = swap ? PairKey{cb->col->GetInstanceID(), ca->col->GetInstanceID()}
-                           : PairKey{ca->col->GetInstanceID(), cb->col->GetInstanceID()};
-        auto it = curIndex_.find(key);
-        if (it == curIndex_.end()) {
-          it = curIndex_.emplace(key, curPairs_.size()).first;
-          CurPair cp{key, swap ? cb : ca, swap ? ca : cb, {}, btVector3(0, 0, 0)};
-          curPairs_.push_back(std::move(cp));
-        }
-        lastPair = static_cast<long>(it->second);
+        lastPair = static_cast<long>(pairs_.Touch(ca->col, ca->owner ? ca->owner->rb : nullptr, cb->col,
+                                                  cb->owner ? cb->owner->rb : nullptr, ca->isTrigger || cb->isTrigger,
+                                                  aFirst));
       }
       if (lastPair < 0) continue;
-      CurPair& cp = curPairs_[static_cast<size_t>(lastPair)];
-      const bool aFirst = cp.a == ca;
+      ContactPayload& pl = pairs_.payload(static_cast<size_t>(lastPair));
       btVector3 nrm = aFirst ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
-      cp.points.push_back({(p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f, nrm, dist});
-      cp.impulse += nrm * p.getAppliedImpulse();
+      pl.points.push_back({(p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f, nrm, dist});
+      pl.impulse += nrm * p.getAppliedImpulse();
     }
   }
-
-  events_.clear();
-  for (CurPair& cp : curPairs_) {
-    const bool trigger = cp.a->isTrigger || cp.b->isTrigger;
-    Event e;
-    auto prev = prevPairs_.find(cp.key);
-    e.kind = prev != prevPairs_.end() ? EventKind::Stay : EventKind::Enter;
-    if (prev != prevPairs_.end() && prev->second.trigger != trigger) {
-      // A collider turned into a trigger (or back) while touching: the old kind of
-      // contact ends and the new one begins.
-      Event exit;
-      exit.kind = EventKind::Exit;
-      exit.trigger = prev->second.trigger;
-      exit.a = prev->second.a;
-      exit.b = prev->second.b;
-      exit.ra = prev->second.ra;
-      exit.rb = prev->second.rb;
-      events_.push_back(std::move(exit));
-      e.kind = EventKind::Enter;
-    }
-    e.trigger = trigger;
-    e.a = cp.a->col;
-    e.b = cp.b->col;
-    e.ra = cp.a->owner ? cp.a->owner->rb : nullptr;
-    e.rb = cp.b->owner ? cp.b->owner->rb : nullptr;
-    if (!trigger) {
-      e.points = std::move(cp.points);
-      e.impulse = FromBt(cp.impulse);
-    }
-    events_.push_back(std::move(e));
-  }
-  for (auto& [key, pp] : prevPairs_) {
-    if (curIndex_.count(key)) continue;
-    Event e;
-    e.kind = EventKind::Exit;
-    e.trigger = pp.trigger;
-    e.a = pp.a;
-    e.b = pp.b;
-    e.ra = pp.ra;
-    e.rb = pp.rb;
-    events_.push_back(std::move(e));
-  }
-  prevPairs_.clear();
-  for (CurPair& cp : curPairs_) {
-    PrevPair pp;
-    pp.a = cp.a->col;
-    pp.b = cp.b->col;
-    pp.ra = cp.a->owner ? cp.a->owner->rb : nullptr;
-    pp.rb = cp.b->owner ? cp.b->owner->rb : nullptr;
-    pp.trigger = cp.a->isTrigger || cp.b->isTrigger;
-    prevPairs_.emplace(cp.key, std::move(pp));
-  }
+  pairs_.EndStep();
 }
 
 void World::SyncOut(float dt) {
@@ -967,73 +868,20 @@ void World::SyncOut(float dt) {
   }
 }
 
-void World::Deliver() {
-  if (events_.empty()) return;
-  std::vector<Event> events = std::move(events_);
-  events_.clear();
-  for (const Event& e : events) {
-    DeliverSide(e, true);
-    DeliverSide(e, false);
+void FillContacts(Collision& col, const ContactPayload& p, bool sideA, const Ref<Collider>& self, const Ref<Collider>& other,
+                  const Ref<Rigidbody>&) {
+  col.contacts.reserve(p.points.size());
+  for (const auto& r : p.points) {
+    ContactPoint cp;
+    cp.point = FromBt(r.point);
+    cp.normal = FromBt(sideA ? r.normalTowardsA : -r.normalTowardsA);
+    cp.separation = r.separation;
+    cp.thisCollider = self;
+    cp.otherCollider = other;
+    col.contacts.push_back(cp);
   }
-}
-
-void World::DeliverSide(const Event& e, bool sideA) {
-  const Ref<Collider>& selfRef = sideA ? e.a : e.b;
-  const Ref<Collider>& otherRef = sideA ? e.b : e.a;
-  const Ref<Rigidbody>& selfBody = sideA ? e.ra : e.rb;
-  const Ref<Rigidbody>& otherBody = sideA ? e.rb : e.ra;
-  if (!selfRef || !otherRef) return;  // a destroyed side gets no report and is no report
-  Ref<GameObject> targets[2] = {selfRef->gameObject(), nullptr};
-  if (selfBody && selfBody->gameObject() != selfRef->gameObject()) targets[1] = selfBody->gameObject();
-
-  Collision col;
-  if (!e.trigger) {
-    col.collider = otherRef;
-    col.rigidbody = otherBody;
-    GameObject* og = otherBody ? otherBody->gameObject() : otherRef->gameObject();
-    col.gameObject = og;
-    col.transform = og->transform();
-    col.contacts.reserve(e.points.size());
-    for (const RawPoint& p : e.points) {
-      ContactPoint cp;
-      cp.point = FromBt(p.point);
-      cp.normal = FromBt(sideA ? p.normalTowardsA : -p.normalTowardsA);
-      cp.separation = p.separation;
-      cp.thisCollider = selfRef;
-      cp.otherCollider = otherRef;
-      col.contacts.push_back(cp);
-    }
-    Vector3 vs = selfBody ? selfBody->velocity() : Vector3::zero();
-    Vector3 vo = otherBody ? otherBody->velocity() : Vector3::zero();
-    col.relativeVelocity = vs - vo;
-    col.impulse = sideA ? e.impulse : -e.impulse;
-  }
-
-  for (const Ref<GameObject>& target : targets) {
-    GameObject* go = target.get();
-    if (!go || !go->activeInHierarchy()) continue;
-    std::vector<Ref<Behaviour>> behaviours;
-    for (auto& comp : go->components())
-      if (auto* beh = dynamic_cast<Behaviour*>(comp.get())) behaviours.emplace_back(beh);
-    for (const Ref<Behaviour>& ref : behaviours) {
-      Behaviour* beh = ref.get();
-      Collider* other = otherRef.get();
-      if (!beh || !other || beh->IsDestroyRequested()) continue;
-      if (e.trigger) {
-        switch (e.kind) {
-          case EventKind::Enter: beh->OnTriggerEnter(other); break;
-          case EventKind::Stay: beh->OnTriggerStay(other); break;
-          case EventKind::Exit: beh->OnTriggerExit(other); break;
-        }
-      } else {
-        switch (e.kind) {
-          case EventKind::Enter: beh->OnCollisionEnter(col); break;
-          case EventKind::Stay: beh->OnCollisionStay(col); break;
-          case EventKind::Exit: beh->OnCollisionExit(col); break;
-        }
-      }
-    }
-  }
+  const Vector3 impulse = FromBt(p.impulse);
+  col.impulse = sideA ? impulse : -impulse;
 }
 
 }  // namespace engine::physics_detail

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -13,6 +12,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics_common/ContactPairs.h"
+#include "engine/physics_common/LayerMatrix.h"
+#include "engine/physics_common/Records.h"
 
 class btHeightfieldTerrainShape;
 
@@ -38,6 +40,14 @@ struct ProxyInfo {
 };
 
 class World;
+
+// What a touching pair of colliders gathers in a step, for its collision reports.
+struct ContactPayload {
+  std::vector<physics_common::ContactSample<btVector3>> points;
+  btVector3 impulse{0, 0, 0};
+};
+void FillContacts(Collision& col, const ContactPayload& p, bool sideA, const Ref<Collider>& self, const Ref<Collider>& other,
+                  const Ref<Rigidbody>& selfBody);
 
 struct ColliderRec {
   World* world = nullptr;
@@ -105,9 +115,10 @@ class World {
 
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c);
-  void MarkColliderShape(Collider* c);
   void AddBody(Rigidbody* rb);
   void RemoveBody(Rigidbody* rb);
+  // The collider's shape or the body's mass changed: rebuilt at the next flush.
+  void MarkColliderShape(Collider* c);
   void MarkBody(Rigidbody* rb);
   // Settings that only need the Bullet flags refreshed, no rebuild.
   void ApplyBodySettings(BodyRec& b);
@@ -116,7 +127,7 @@ class World {
   void SetGravity(const Vector3& g);
   bool queriesHitTriggers = true;
   void IgnoreLayerCollision(int a, int b, bool ignore);
-  bool LayersCollide(int a, int b) const { return (layerMatrix_[a & 31] >> (b & 31)) & 1u; }
+  bool LayersCollide(int a, int b) const { return layers_.Collide(a, b); }
 
   struct RayQuery {
     btVector3 from, to;
@@ -143,44 +154,10 @@ class World {
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   int activeBodyCount() const;
-  int contactPairCount() const { return static_cast<int>(prevPairs_.size()); }
+  int contactPairCount() const { return pairs_.count(); }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
 
  private:
-  struct PairKey {
-    uint64_t a, b;
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
-  };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
-  };
-  struct PrevPair {
-    Ref<Collider> a, b;
-    Ref<Rigidbody> ra, rb;
-    bool trigger = false;
-  };
-  struct RawPoint {
-    btVector3 point;
-    btVector3 normalTowardsA;
-    float separation;
-  };
-  struct CurPair {
-    PairKey key;
-    ColliderRec* a;
-    ColliderRec* b;
-    std::vector<RawPoint> points;
-    btVector3 impulse;
-  };
-  enum class EventKind { Enter, Stay, Exit };
-  struct Event {
-    EventKind kind;
-    bool trigger;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> ra, rb;
-    std::vector<RawPoint> points;
-    Vector3 impulse;
-  };
-
   void FlushStructure();
   BodyRec* FindOwner(Collider* c) const;
   void Attach(ColliderRec& c, BodyRec* owner);
@@ -200,9 +177,7 @@ class World {
   void ApplyDrag(float dt);
   void GatherContacts();
   void SyncOut(float dt);
-  void Deliver();
   bool HasListener(ColliderRec* c);
-  void DeliverSide(const Event& e, bool sideA);
   void AddToWorld(btRigidBody* body);
 
   Engine& engine_;
@@ -214,17 +189,14 @@ class World {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   btEmptyShape emptyShape_;
 
-  std::vector<std::unique_ptr<BodyRec>> bodies_;
-  std::vector<std::unique_ptr<ColliderRec>> colliders_;
+  physics_common::Records<BodyRec> bodies_;
+  physics_common::Records<ColliderRec> colliders_;
   bool structureDirty_ = false;
   uint64_t stepCount_ = 0;
   Vector3 gravity_{0, -9.81f, 0};
-  uint32_t layerMatrix_[32];
+  physics_common::LayerMatrix layers_;
 
-  std::vector<CurPair> curPairs_;
-  std::unordered_map<PairKey, size_t, PairKeyHash> curIndex_;
-  std::unordered_map<PairKey, PrevPair, PairKeyHash> prevPairs_;
-  std::vector<Event> events_;
+  physics_common::ContactPairs<Collider, Rigidbody, Collision, ContactPayload> pairs_;
 };
 
 World& WorldOf(const Component* c);

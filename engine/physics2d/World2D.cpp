@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
@@ -108,7 +109,6 @@ World::World(Engine&) {
   world_ = std::make_unique<b2World>(ToB2(gravity_));
   filter_ = std::make_unique<Filter>(this);
   world_->SetContactFilter(filter_.get());
-  for (auto& row : layerMatrix_) row = ~0u;
 }
 
 World::~World() {
@@ -120,13 +120,10 @@ World::~World() {
 // ---------------------------------------------------------------- registration
 
 void World::AddCollider(Collider2D* c) {
-  if (c->rec_) return;
-  auto rec = std::make_unique<ColliderRec>();
+  ColliderRec* rec = colliders_.Add(c->rec_);
+  if (!rec) return;
   rec->world = this;
   rec->col = c;
-  rec->index = colliders_.size();
-  c->rec_ = rec.get();
-  colliders_.push_back(std::move(rec));
   structureDirty_ = true;
 }
 
@@ -139,13 +136,7 @@ void World::RemoveCollider(Collider2D* c) {
     v.erase(std::remove(v.begin(), v.end(), rec), v.end());
     rec->owner->dirty = true;
   }
-  size_t idx = rec->index;
-  c->rec_ = nullptr;
-  if (idx != colliders_.size() - 1) {
-    colliders_[idx] = std::move(colliders_.back());
-    colliders_[idx]->index = idx;
-  }
-  colliders_.pop_back();
+  colliders_.Remove(c->rec_);
   structureDirty_ = true;
 }
 
@@ -156,14 +147,10 @@ void World::MarkCollider(Collider2D* c) {
 }
 
 void World::AddBody(Rigidbody2D* rb) {
-  if (rb->rec_) return;
-  auto rec = std::make_unique<BodyRec>();
+  BodyRec* rec = bodies_.Add(rb->rec_);
+  if (!rec) return;
   rec->rb = rb;
-  rec->index = bodies_.size();
-  rb->rec_ = rec.get();
-  bodies_.push_back(std::move(rec));
-  for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>(true))
-    if (c->rec_) c->rec_->ownerDirty = true;
+  physics_common::MarkOwnersBelow<Collider2D>(rb->gameObject(), [](Collider2D* c) { return c->rec_; });
   structureDirty_ = true;
 }
 
@@ -181,21 +168,12 @@ void World::RemoveBody(Rigidbody2D* rb) {
     rb->angularVelocity_ = rec->body->GetAngularVelocity() * Mathf::Rad2Deg;
     world_->DestroyBody(rec->body);
   }
-  size_t idx = rec->index;
-  rb->rec_ = nullptr;
-  if (idx != bodies_.size() - 1) {
-    bodies_[idx] = std::move(bodies_.back());
-    bodies_[idx]->index = idx;
-  }
-  bodies_.pop_back();
+  bodies_.Remove(rb->rec_);
   structureDirty_ = true;
 }
 
 BodyRec* World::FindOwner(Collider2D* c) const {
-  for (Transform* t = c->transform(); t; t = t->parent())
-    for (auto& comp : t->gameObject()->components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->rec_) return rb->rec_;
-  return nullptr;
+  return physics_common::BodyAbove<Rigidbody2D>(c->transform(), [](Rigidbody2D* rb) { return rb->rec_; });
 }
 
 // ---------------------------------------------------------------- building
@@ -370,9 +348,7 @@ void World::Flush() {
   }
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    if (!c.ownerDirty) continue;
-    c.ownerDirty = false;
-    c.parentSeen = c.col->transform()->parent();
+    if (!physics_common::TakeOwnerMark(c)) continue;
     BodyRec* o = FindOwner(c.col);
     if (o == c.owner) continue;
     DestroyFixtures(c);
@@ -409,18 +385,7 @@ bool World::AcceptForQuery(const ColliderRec* c, int mask) const {
 }
 
 void World::IgnoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) {
-    Log::Error("Physics2D.IgnoreLayerCollision: layers must be in 0..31 (got " + std::to_string(a) + ", " +
-               std::to_string(b) + ")");
-    return;
-  }
-  if (ignore) {
-    layerMatrix_[a] &= ~(1u << b);
-    layerMatrix_[b] &= ~(1u << a);
-  } else {
-    layerMatrix_[a] |= 1u << b;
-    layerMatrix_[b] |= 1u << a;
-  }
+  if (!layers_.Set(a, b, !ignore, "Physics2D.IgnoreLayerCollision")) return;
   for (auto& c : colliders_)
     for (b2Fixture* f : c->fixtures) f->Refilter();
 }
@@ -461,7 +426,7 @@ void World::Step(float dt) {
   world_->Step(dt, 8, 3);
   SyncOut();
   GatherContacts();
-  Deliver();
+  pairs_.Deliver();
 }
 
 void World::SyncIn(float dt) {
@@ -551,156 +516,44 @@ void World::SyncOut() {
 }
 
 bool World::HasListener(ColliderRec* c) {
-  const GameObject* own = c->col->gameObject();
-  if (own->behaviourCount() > 0) return true;
-  const GameObject* body = c->owner ? c->owner->rb->gameObject() : nullptr;
-  return body && body != own && body->behaviourCount() > 0;
+  return physics_common::HasListener(c->col->gameObject(), c->owner ? c->owner->rb->gameObject() : nullptr);
 }
 
 void World::GatherContacts() {
-  curPairs_.clear();
-  curIndex_.clear();
+  pairs_.BeginStep();
   for (b2Contact* ct = world_->GetContactList(); ct; ct = ct->GetNext()) {
     if (!ct->IsTouching() || !ct->IsEnabled()) continue;
     ColliderRec* ca = RecOf(ct->GetFixtureA());
     ColliderRec* cb = RecOf(ct->GetFixtureB());
     if (!ca || !cb || ca == cb) continue;
     if (!HasListener(ca) && !HasListener(cb)) continue;
-    const bool swap = ca->col->GetInstanceID() > cb->col->GetInstanceID();
-    PairKey key = swap ? PairKey{cb->col->GetInstanceID(), ca->col->GetInstanceID()}
-                       : PairKey{ca->col->GetInstanceID(), cb->col->GetInstanceID()};
-    auto it = curIndex_.find(key);
-    if (it == curIndex_.end()) {
-      it = curIndex_.emplace(key, curPairs_.size()).first;
-      curPairs_.push_back({key, swap ? cb : ca, swap ? ca : cb, {}});
-    }
-    CurPair& cp = curPairs_[it->second];
+    bool aFirst = true;
+    const size_t pair = pairs_.Touch(ca->col, ca->owner ? ca->owner->rb : nullptr, cb->col, cb->owner ? cb->owner->rb : nullptr,
+                                     ca->col->isTrigger() || cb->col->isTrigger(), aFirst);
     if (ct->GetFixtureA()->IsSensor() || ct->GetFixtureB()->IsSensor()) continue;
     b2WorldManifold wm;
     ct->GetWorldManifold(&wm);
     // Box2D's normal points from fixture A to fixture B.
     Vector2 towardsFirst = FromB2(-wm.normal);
-    if (swap) towardsFirst = -towardsFirst;
-    for (int i = 0; i < ct->GetManifold()->pointCount; ++i)
-      cp.points.push_back({FromB2(wm.points[i]), towardsFirst, wm.separations[i]});
+    if (!aFirst) towardsFirst = -towardsFirst;
+    auto& points = pairs_.payload(pair).points;
+    for (int i = 0; i < ct->GetManifold()->pointCount; ++i) points.push_back({FromB2(wm.points[i]), towardsFirst, wm.separations[i]});
   }
-
-  events_.clear();
-  for (CurPair& cp : curPairs_) {
-    Event e;
-    const bool trigger = cp.a->col->isTrigger() || cp.b->col->isTrigger();
-    auto prev = prevPairs_.find(cp.key);
-    e.kind = prev != prevPairs_.end() ? EventKind::Stay : EventKind::Enter;
-    if (prev != prevPairs_.end() && prev->second.trigger != trigger) {
-      // A collider turned into a trigger (or back) while touching: the old kind of
-      // contact ends and the new one begins.
-      Event exit;
-      exit.kind = EventKind::Exit;
-      exit.trigger = prev->second.trigger;
-      exit.a = prev->second.a;
-      exit.b = prev->second.b;
-      exit.ra = prev->second.ra;
-      exit.rb = prev->second.rb;
-      events_.push_back(std::move(exit));
-      e.kind = EventKind::Enter;
-    }
-    e.trigger = trigger;
-    e.a = cp.a->col;
-    e.b = cp.b->col;
-    e.ra = cp.a->owner ? cp.a->owner->rb : nullptr;
-    e.rb = cp.b->owner ? cp.b->owner->rb : nullptr;
-    e.points = std::move(cp.points);
-    events_.push_back(std::move(e));
-  }
-  for (auto& [key, pp] : prevPairs_) {
-    if (curIndex_.count(key)) continue;
-    Event e;
-    e.kind = EventKind::Exit;
-    e.trigger = pp.trigger;
-    e.a = pp.a;
-    e.b = pp.b;
-    e.ra = pp.ra;
-    e.rb = pp.rb;
-    events_.push_back(std::move(e));
-  }
-  prevPairs_.clear();
-  for (CurPair& cp : curPairs_) {
-    PrevPair pp;
-    pp.a = cp.a->col;
-    pp.b = cp.b->col;
-    pp.ra = cp.a->owner ? cp.a->owner->rb : nullptr;
-    pp.rb = cp.b->owner ? cp.b->owner->rb : nullptr;
-    pp.trigger = cp.a->col->isTrigger() || cp.b->col->isTrigger();
-    prevPairs_.emplace(cp.key, std::move(pp));
-  }
+  pairs_.EndStep();
 }
 
-void World::Deliver() {
-  if (events_.empty()) return;
-  std::vector<Event> events = std::move(events_);
-  events_.clear();
-  for (const Event& e : events) {
-    DeliverSide(e, true);
-    DeliverSide(e, false);
-  }
-}
-
-void World::DeliverSide(const Event& e, bool sideA) {
-  const Ref<Collider2D>& selfRef = sideA ? e.a : e.b;
-  const Ref<Collider2D>& otherRef = sideA ? e.b : e.a;
-  const Ref<Rigidbody2D>& selfBody = sideA ? e.ra : e.rb;
-  const Ref<Rigidbody2D>& otherBody = sideA ? e.rb : e.ra;
-  if (!selfRef || !otherRef) return;
-  Ref<GameObject> targets[2] = {selfRef->gameObject(), nullptr};
-  if (selfBody && selfBody->gameObject() != selfRef->gameObject()) targets[1] = selfBody->gameObject();
-
-  Collision2D col;
-  if (!e.trigger) {
-    col.collider = otherRef;
-    col.otherCollider = selfRef;
-    col.rigidbody = otherBody;
-    col.otherRigidbody = selfBody;
-    GameObject* og = otherBody ? otherBody->gameObject() : otherRef->gameObject();
-    col.gameObject = og;
-    col.transform = og->transform();
-    for (const RawPoint& p : e.points) {
-      ContactPoint2D cp;
-      cp.point = p.point;
-      cp.normal = sideA ? p.normalTowardsA : -p.normalTowardsA;
-      cp.separation = p.separation;
-      cp.collider = otherRef;
-      cp.otherCollider = selfRef;
-      col.contacts.push_back(cp);
-    }
-    Vector2 vs = selfBody ? selfBody->velocity() : Vector2::zero();
-    Vector2 vo = otherBody ? otherBody->velocity() : Vector2::zero();
-    col.relativeVelocity = vs - vo;
-  }
-
-  for (const Ref<GameObject>& target : targets) {
-    GameObject* go = target.get();
-    if (!go || !go->activeInHierarchy()) continue;
-    std::vector<Ref<Behaviour>> behaviours;
-    for (auto& comp : go->components())
-      if (auto* beh = dynamic_cast<Behaviour*>(comp.get())) behaviours.emplace_back(beh);
-    for (const Ref<Behaviour>& ref : behaviours) {
-      Behaviour* beh = ref.get();
-      Collider2D* other = otherRef.get();
-      if (!beh || !other || beh->IsDestroyRequested()) continue;
-      if (e.trigger) {
-        switch (e.kind) {
-          case EventKind::Enter: beh->OnTriggerEnter2D(other); break;
-          case EventKind::Stay: beh->OnTriggerStay2D(other); break;
-          case EventKind::Exit: beh->OnTriggerExit2D(other); break;
-        }
-      } else {
-        switch (e.kind) {
-          case EventKind::Enter: beh->OnCollisionEnter2D(col); break;
-          case EventKind::Stay: beh->OnCollisionStay2D(col); break;
-          case EventKind::Exit: beh->OnCollisionExit2D(col); break;
-        }
-      }
-    }
+void FillContacts(Collision2D& col, const ContactPayload& p, bool sideA, const Ref<Collider2D>& self,
+                  const Ref<Collider2D>& other, const Ref<Rigidbody2D>& selfBody) {
+  col.otherCollider = self;
+  col.otherRigidbody = selfBody;
+  for (const auto& r : p.points) {
+    ContactPoint2D cp;
+    cp.point = r.point;
+    cp.normal = sideA ? r.normalTowardsA : -r.normalTowardsA;
+    cp.separation = r.separation;
+    cp.collider = other;
+    cp.otherCollider = self;
+    col.contacts.push_back(cp);
   }
 }
 

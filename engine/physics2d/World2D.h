@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -13,6 +12,9 @@
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Physics2DTypes.h"
 #include "engine/physics2d/Rigidbody2D.h"
+#include "engine/physics_common/ContactPairs.h"
+#include "engine/physics_common/LayerMatrix.h"
+#include "engine/physics_common/Records.h"
 
 namespace engine::physics2d_detail {
 
@@ -21,6 +23,13 @@ inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 struct BodyRec;
 class World;
+
+// What a touching pair of colliders gathers in a step, for its collision reports.
+struct ContactPayload {
+  std::vector<physics_common::ContactSample<Vector2>> points;
+};
+void FillContacts(Collision2D& col, const ContactPayload& p, bool sideA, const Ref<Collider2D>& self,
+                  const Ref<Collider2D>& other, const Ref<Rigidbody2D>& selfBody);
 
 struct ColliderRec {
   World* world = nullptr;
@@ -54,23 +63,25 @@ class World {
   explicit World(Engine& engine);
   ~World();
 
-  void Step(float dt);
-  void Flush();
-
-  void AddCollider(Collider2D* c);
-  void RemoveCollider(Collider2D* c);
-  void MarkCollider(Collider2D* c);
-  void AddBody(Rigidbody2D* rb);
-  void RemoveBody(Rigidbody2D* rb);
-  void ApplyBodySettings(BodyRec& b);
-  void ApplyMass(BodyRec& b);
-
   Vector2 gravity() const { return gravity_; }
   void SetGravity(Vector2 g);
   bool queriesHitTriggers = true;
   bool queriesStartInColliders = true;
   void IgnoreLayerCollision(int a, int b, bool ignore);
-  bool LayersCollide(int a, int b) const { return (layerMatrix_[a & 31] >> (b & 31)) & 1u; }
+  bool LayersCollide(int a, int b) const { return layers_.Collide(a, b); }
+
+  void Step(float dt);
+  void AddCollider(Collider2D* c);
+  void RemoveCollider(Collider2D* c);
+  void MarkCollider(Collider2D* c);
+  // Builds the bodies and fixtures of what changed since the last step.
+  void Flush();
+
+  void AddBody(Rigidbody2D* rb);
+  void RemoveBody(Rigidbody2D* rb);
+  void ApplyBodySettings(BodyRec& b);
+  // Works the body's mass and inertia out again from its fixtures and its set mass.
+  void ApplyMass(BodyRec& b);
 
   RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int mask);
   std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance, int mask);
@@ -83,38 +94,6 @@ class World {
   b2World& box2d() { return *world_; }
 
  private:
-  struct PairKey {
-    uint64_t a, b;
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
-  };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
-  };
-  struct RawPoint {
-    Vector2 point;
-    Vector2 normalTowardsA;
-    float separation;
-  };
-  struct CurPair {
-    PairKey key;
-    ColliderRec* a;
-    ColliderRec* b;
-    std::vector<RawPoint> points;
-  };
-  struct PrevPair {
-    Ref<Collider2D> a, b;
-    Ref<Rigidbody2D> ra, rb;
-    bool trigger = false;
-  };
-  enum class EventKind { Enter, Stay, Exit };
-  struct Event {
-    EventKind kind;
-    bool trigger;
-    Ref<Collider2D> a, b;
-    Ref<Rigidbody2D> ra, rb;
-    std::vector<RawPoint> points;
-  };
-
   BodyRec* FindOwner(Collider2D* c) const;
   void DestroyFixtures(ColliderRec& c);
   void BuildFixtures(ColliderRec& c);
@@ -123,8 +102,6 @@ class World {
   void SyncIn(float dt);
   void SyncOut();
   void GatherContacts();
-  void Deliver();
-  void DeliverSide(const Event& e, bool sideA);
   bool HasListener(ColliderRec* c);
   static ColliderRec* RecOf(const b2Fixture* f) {
     return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
@@ -132,18 +109,15 @@ class World {
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<b2ContactFilter> filter_;
-  std::vector<std::unique_ptr<BodyRec>> bodies_;
-  std::vector<std::unique_ptr<ColliderRec>> colliders_;
+  physics_common::Records<BodyRec> bodies_;
+  physics_common::Records<ColliderRec> colliders_;
   bool structureDirty_ = false;
   Vector2 gravity_{0, -9.81f};
-  uint32_t layerMatrix_[32];
+  physics_common::LayerMatrix layers_;
   float lastDt_ = 0.02f;
   uint64_t stepCount_ = 0;
 
-  std::vector<CurPair> curPairs_;
-  std::unordered_map<PairKey, size_t, PairKeyHash> curIndex_;
-  std::unordered_map<PairKey, PrevPair, PairKeyHash> prevPairs_;
-  std::vector<Event> events_;
+  physics_common::ContactPairs<Collider2D, Rigidbody2D, Collision2D, ContactPayload> pairs_;
 };
 
 World& WorldOf(const Component* c);

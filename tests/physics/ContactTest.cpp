@@ -102,6 +102,37 @@ TEST_F(PhysicsTest, CollisionStayEveryStepWhileRestingAndExitWhenLifted) {
   EXPECT_EQ(Count("CollisionEnter", "Crate"), 1);
 }
 
+// One contact as its two sides hear it: each from its own side, so the normal, the
+// impulse and the relative velocity turn round between them, step by step.
+TEST_F(PhysicsTest, TheTwoSidesOfAContactSeeItTurnedRound) {
+  GameObject* floor = Floor();
+  GameObject* crate = Box("Crate", {0, 0.6f, 0}, {1, 1, 1}, true);
+  crate->GetComponent<Rigidbody>()->SetVelocity({4, 0, 0});
+  LogOn(crate);
+  LogOn(floor);
+  Steps(10);
+  int pushed = 0;
+  for (const ContactEvent& c : events) {
+    if (c.receiver != "Crate") continue;
+    SCOPED_TRACE(c.kind + " at step " + std::to_string(c.step));
+    auto f = std::find_if(events.begin(), events.end(),
+                          [&](const ContactEvent& e) { return e.receiver == "Floor" && e.kind == c.kind && e.step == c.step; });
+    ASSERT_NE(f, events.end()) << "the floor hears the same report in the same step";
+    EXPECT_EQ(c.other, "Floor");
+    EXPECT_EQ(f->other, "Crate");
+    EXPECT_EQ(f->otherBody, "Crate");
+    EXPECT_GT(c.normal.y, 0.9f);
+    EXPECT_LT(f->normal.y, -0.9f);
+    EXPECT_GE(c.impulse.y, 0) << "the floor pushes the crate up";
+    EXPECT_TRUE(Near(f->impulse, -c.impulse, 1e-5f));
+    EXPECT_GT(c.relativeVelocity.x, 1) << "the crate slides along";
+    EXPECT_TRUE(Near(f->relativeVelocity, -c.relativeVelocity, 1e-5f));
+    pushed += c.impulse.y > 0;
+  }
+  EXPECT_EQ(Count("CollisionEnter", "Crate"), 1);
+  EXPECT_GT(pushed, 0);
+}
+
 class DestroyOnContact : public Behaviour {
  public:
   explicit DestroyOnContact(bool immediate) : immediate_(immediate) {}

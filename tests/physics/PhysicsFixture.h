@@ -36,6 +36,8 @@ struct ContactEvent {
   int step = 0;
   Vector3 normal;
   int contacts = 0;
+  Vector3 impulse;           // collisions
+  Vector3 relativeVelocity;  // collisions
 };
 
 class ContactLog : public Behaviour {
@@ -57,6 +59,8 @@ class ContactLog : public Behaviour {
     e.other = c.collider ? c.collider->name() : "";
     e.otherBody = c.gameObject ? c.gameObject->name() : "";
     e.contacts = c.contactCount();
+    e.impulse = c.impulse;
+    e.relativeVelocity = c.relativeVelocity;
     if (!c.contacts.empty()) {
       e.thisPart = c.contacts[0].thisCollider ? c.contacts[0].thisCollider->name() : "";
       e.normal = c.contacts[0].normal;

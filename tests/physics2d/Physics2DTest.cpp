@@ -27,6 +27,10 @@ struct Event2D {
   std::string kind, receiver, other, otherBody;
   Vector2 normal;
   int contacts = 0;
+  // Collisions: this side's collider, both sides' bodies ("" for none), this side's
+  // velocity minus the other's.
+  std::string self = "", body = "", selfBody = "";
+  Vector2 relativeVelocity = {};
 };
 
 class Log2D : public Behaviour {
@@ -43,6 +47,10 @@ class Log2D : public Behaviour {
   void Add(const char* kind, const Collision2D& c) {
     Event2D e{kind, name(), c.collider ? c.collider->name() : "", c.gameObject ? c.gameObject->name() : "", {}, c.contactCount()};
     if (!c.contacts.empty()) e.normal = c.contacts[0].normal;
+    e.self = c.otherCollider ? c.otherCollider->name() : "";
+    e.body = c.rigidbody ? c.rigidbody->name() : "";
+    e.selfBody = c.otherRigidbody ? c.otherRigidbody->name() : "";
+    e.relativeVelocity = c.relativeVelocity;
     log_->push_back(e);
   }
   std::vector<Event2D>* log_;
@@ -168,6 +176,38 @@ TEST_F(Physics2DTest, FallingBodyReportsTheFloorWithAnUpwardNormal) {
   dino->GetComponent<Rigidbody2D>()->SetVelocity({0, 8});
   Steps(10);
   EXPECT_EQ(Count("CollisionExit", "Player"), 1);
+}
+
+// The ball and the floor hear one landing, each from its own side: the sides' colliders
+// and bodies swap places and the normal and the relative velocity turn round.
+TEST_F(Physics2DTest, TheTwoSidesOfAContactSeeItTurnedRound) {
+  GameObject* floor = StaticBox("_Floor", {0, -0.5f}, {20, 1});
+  GameObject* ball = Ball("Ball", {0, 0.5f});
+  ball->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
+  ball->AddComponent<Log2D>(&events);
+  floor->AddComponent<Log2D>(&events);
+  Steps(20);
+  ASSERT_EQ(Count("CollisionEnter", "Ball"), 1);
+  ASSERT_EQ(Count("CollisionEnter", "_Floor"), 1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event2D& b = events[i];
+    if (b.receiver != "Ball") continue;
+    SCOPED_TRACE(b.kind + " " + std::to_string(i));
+    // Side A's receivers hear a report before side B's; the ball was made last.
+    ASSERT_GT(i, 0u);
+    const Event2D& f = events[i - 1];
+    EXPECT_EQ(f.receiver, "_Floor");
+    EXPECT_EQ(f.kind, b.kind);
+    EXPECT_EQ(std::vector<std::string>({b.other, b.self, b.body, b.selfBody}),
+              std::vector<std::string>({"_Floor", "Ball", "", "Ball"}));
+    EXPECT_EQ(std::vector<std::string>({f.other, f.self, f.body, f.selfBody}),
+              std::vector<std::string>({"Ball", "_Floor", "Ball", ""}));
+    EXPECT_NEAR(b.normal.y, 1, 1e-3f);
+    EXPECT_NEAR(f.normal.y, -1, 1e-3f);
+    EXPECT_GT(b.relativeVelocity.x, 0.5f) << "the ball rolls on";
+    EXPECT_NEAR(f.relativeVelocity.x, -b.relativeVelocity.x, 1e-5f);
+    EXPECT_NEAR(f.relativeVelocity.y, -b.relativeVelocity.y, 1e-5f);
+  }
 }
 
 class DestroyOn2D : public Behaviour {
