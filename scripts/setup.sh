@@ -15,6 +15,9 @@ PACKAGES=(
   libmicrohttpd-dev libpq-dev
   libsqlite3-dev libfreetype-dev libepoxy-dev libkissfft-dev libsndfile1-dev
   libspng-dev fonts-dejavu-core
+  # the interface's rounded face and its button icons (the game falls back to DejaVu
+  # when either is missing)
+  fonts-comfortaa fonts-font-awesome
   # headless rendering and the tools the tests use to play the game
   xvfb xauth libosmesa6-dev libegl-dev libgles-dev mesa-utils libegl-mesa0 libgl1-mesa-dri
   espeak-ng sox

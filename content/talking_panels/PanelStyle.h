@@ -1,13 +1,12 @@
 #pragma once
-// The look shared by the talking scene's panels: colours, rounded cards and buttons
-// with a darker outline, and the modal backdrop that keeps touches off the scene.
-#include <map>
+// The talking scene's panel helpers: the game's interface theme (engine/ui/Theme.h)
+// with the card, modal and button shapes these panels are built from.
 #include <string>
-#include <tuple>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 
 namespace engine {
@@ -19,28 +18,27 @@ class Transform;
 
 namespace panels {
 
-inline constexpr engine::Color kInk{0.12f, 0.14f, 0.18f, 1};
-inline constexpr engine::Color kMuted{0.35f, 0.37f, 0.42f, 1};
-inline constexpr engine::Color kCard{0.97f, 0.95f, 0.88f, 1};
-inline constexpr engine::Color kBlue{0.25f, 0.55f, 0.85f, 1};
-inline constexpr engine::Color kGreen{0.30f, 0.68f, 0.35f, 1};
-inline constexpr engine::Color kOrange{0.91f, 0.49f, 0.20f, 1};
-inline constexpr engine::Color kRed{0.85f, 0.30f, 0.28f, 1};
-inline constexpr engine::Color kGrey{0.52f, 0.55f, 0.60f, 1};
-inline constexpr engine::Color kPurple{0.55f, 0.40f, 0.78f, 1};
-inline constexpr engine::Color kGold{0.96f, 0.76f, 0.20f, 1};
+// The game's interface theme (engine/ui/Theme.h) under the names the panels use.
+inline constexpr engine::Color kInk = engine::theme::kInk;
+inline constexpr engine::Color kMuted = engine::theme::kMuted;
+inline constexpr engine::Color kCard = engine::theme::kCard;
+inline constexpr engine::Color kBlue = engine::theme::kBlue;
+inline constexpr engine::Color kGreen = engine::theme::kGreen;
+inline constexpr engine::Color kOrange = engine::theme::kOrange;
+inline constexpr engine::Color kRed = engine::theme::kRed;
+inline constexpr engine::Color kGrey = engine::theme::kGrey;
+inline constexpr engine::Color kPurple = engine::theme::kPurple;
+inline constexpr engine::Color kGold = engine::theme::kGold;
 
-// Rounded rectangles drawn once per size and kept for the engine's life.
+// The theme's rounded pictures, for the panels that draw their own shapes.
 class PanelArt final : public engine::EngineSystem {
  public:
-  explicit PanelArt(engine::Engine&) {}
-  // White inside, a darker rim; tinted by the Image colour.
+  explicit PanelArt(engine::Engine& engine) : engine_(engine) {}
   engine::SpritePtr Rounded(int width, int height, int radius);
-  // A filled circle with a darker rim.
   engine::SpritePtr Circle(int size) { return Rounded(size, size, size / 2); }
 
  private:
-  std::map<std::tuple<int, int, int>, engine::SpritePtr> cache_;
+  engine::Engine& engine_;
 };
 
 // A box of `size` whose centre sits `centre` away from the `anchor` point of its
@@ -51,12 +49,14 @@ engine::UiRect Box(engine::Vector2 anchor, engine::Vector2 centre, engine::Vecto
 // RenderMode clashes with the material's).
 engine::Transform* CanvasTransform(engine::Canvas* canvas);
 
-// A full-screen, see-through dark backdrop named `name` that takes every touch.
+// A full-screen dimming backdrop named `name` that takes every touch (the theme's).
 engine::GameObject* MakeModal(const std::string& name, engine::Transform* parent);
-// A rounded card of `size` in the middle of `parent`; returns its transform.
+// An opaque rounded card with a soft shadow, of `size`, in the middle of `parent`;
+// returns its transform.
 engine::Transform* MakeCard(engine::Transform* parent, engine::Vector2 size, engine::Vector2 position = {});
-// A rounded button with a white label.
+// The theme's rounded button with its label (and an icon before it).
 engine::Button* MakeLabelButton(const std::string& name, engine::Transform* parent, const engine::UiRect& rect,
-                                engine::Color color, const std::string& label, int fontSize = 22);
+                                engine::Color color, const std::string& label, int fontSize = 22,
+                                engine::theme::Icon icon = engine::theme::Icon::None);
 
 }  // namespace panels

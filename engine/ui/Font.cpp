@@ -22,9 +22,13 @@ uint64_t Key(uint32_t cp, int size) { return (static_cast<uint64_t>(size) << 32)
 }  // namespace
 
 struct Font::Impl {
+  struct Face {
+    FT_Face face = nullptr;
+    int currentSize = 0;
+  };
   FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  int currentSize = 0;
+  // The first face sets the metrics; later ones draw only what the earlier ones lack.
+  std::vector<Face> faces;
   std::unordered_map<uint64_t, Glyph> glyphs;
   std::unordered_map<uint64_t, float> advances;
   std::unordered_map<int, Metrics> metrics;
@@ -33,14 +37,26 @@ struct Font::Impl {
   bool warnedFull = false;
 
   ~Impl() {
-    if (face) FT_Done_Face(face);
+    for (Face& f : faces) FT_Done_Face(f.face);
     if (lib) FT_Done_FreeType(lib);
   }
-  bool SetSize(int px) {
-    if (px == currentSize) return true;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0) return false;
-    currentSize = px;
+  // The face that has this character; the first one (its missing-glyph box) if none has.
+  Face& FaceFor(uint32_t cp) {
+    for (Face& f : faces)
+      if (FT_Get_Char_Index(f.face, cp) != 0) return f;
+    return faces.front();
+  }
+  static bool SetSize(Face& f, int px) {
+    if (px == f.currentSize) return true;
+    if (FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(px)) != 0) return false;
+    f.currentSize = px;
     return true;
+  }
+  // Loads `cp` at `px` into its face's glyph slot; null when it cannot.
+  FT_Face LoadChar(uint32_t cp, int px) {
+    Face& f = FaceFor(cp);
+    if (!SetSize(f, px) || FT_Load_Char(f.face, cp, kLoadFlags) != 0) return nullptr;
+    return f.face;
   }
 };
 
@@ -55,21 +71,41 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     Log::Error("Font: FreeType did not start");
     return nullptr;
   }
-  if (FT_New_Face(font->impl_->lib, path.c_str(), 0, &font->impl_->face) != 0) {
-    Log::Error("Font: cannot load \"" + path + "\"");
-    return nullptr;
-  }
+  if (!font->AddFallback(path)) return nullptr;
   font->path_ = path;
   return font;
 }
+
+bool Font::AddFallback(const std::string& path) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(impl_->lib, path.c_str(), 0, &face) != 0) {
+    Log::Error("Font: cannot load \"" + path + "\"");
+    return false;
+  }
+  impl_->faces.push_back(Impl::Face{face, 0});
+  // What was measured before may now come from the new face.
+  impl_->advances.clear();
+  for (auto it = impl_->glyphs.begin(); it != impl_->glyphs.end();)
+    it = FT_Get_Char_Index(impl_->faces.front().face, static_cast<uint32_t>(it->first)) == 0 ? impl_->glyphs.erase(it)
+                                                                                              : std::next(it);
+  return true;
+}
+
+bool Font::HasGlyph(uint32_t codepoint) const {
+  for (const Impl::Face& f : impl_->faces)
+    if (FT_Get_Char_Index(f.face, codepoint) != 0) return true;
+  return false;
+}
+
+size_t Font::faceCount() const { return impl_->faces.size(); }
 
 Font::Metrics Font::GetMetrics(int pixelSize) {
   int px = ClampSize(pixelSize);
   auto it = impl_->metrics.find(px);
   if (it != impl_->metrics.end()) return it->second;
   Metrics m;
-  if (impl_->SetSize(px)) {
-    const FT_Size_Metrics& sm = impl_->face->size->metrics;
+  if (Impl::SetSize(impl_->faces.front(), px)) {
+    const FT_Size_Metrics& sm = impl_->faces.front().face->size->metrics;
     m.ascender = static_cast<float>(sm.ascender) / 64.0f;
     m.descender = static_cast<float>(sm.descender) / 64.0f;
     m.lineHeight = static_cast<float>(sm.height) / 64.0f;
@@ -86,8 +122,7 @@ float Font::Advance(uint32_t cp, int pixelSize) {
   if (auto g = impl_->glyphs.find(key); g != impl_->glyphs.end()) return g->second.advance;
   if (auto a = impl_->advances.find(key); a != impl_->advances.end()) return a->second;
   float adv = 0;
-  if (impl_->SetSize(px) && FT_Load_Char(impl_->face, cp, kLoadFlags) == 0)
-    adv = static_cast<float>(impl_->face->glyph->advance.x) / 64.0f;
+  if (FT_Face face = impl_->LoadChar(cp, px)) adv = static_cast<float>(face->glyph->advance.x) / 64.0f;
   impl_->advances[key] = adv;
   return adv;
 }
@@ -97,8 +132,8 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp, int pixelSize) {
   uint64_t key = Key(cp, px);
   if (auto it = impl_->glyphs.find(key); it != impl_->glyphs.end()) return it->second;
   Glyph g;
-  FT_Face face = impl_->face;
-  if (!impl_->SetSize(px) || FT_Load_Char(face, cp, kLoadFlags) != 0) return impl_->glyphs[key] = g;
+  FT_Face face = impl_->LoadChar(cp, px);
+  if (!face) return impl_->glyphs[key] = g;
   g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
   if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return impl_->glyphs[key] = g;
   const FT_Bitmap& bm = face->glyph->bitmap;

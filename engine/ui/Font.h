@@ -29,9 +29,18 @@ class Font {
 
   // Loads a TrueType/OpenType file; null (and an error in the log) when it cannot.
   static std::shared_ptr<Font> Load(const std::string& path);
-  // The game's text face, from Debian's DejaVu package.
+  // The plain face, from Debian's DejaVu package: always there, and the one that has
+  // the most symbols, so it backs up the interface's own faces (ui/Theme.h).
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* kDefaultBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+  // Adds a face that draws the characters the faces before it lack (symbols, icons);
+  // the first face keeps setting the metrics. False (and an error in the log) when the
+  // file cannot be read; the font stays as it was.
+  bool AddFallback(const std::string& path);
+  // Whether any face has this character.
+  bool HasGlyph(uint32_t codepoint) const;
+  size_t faceCount() const;
 
   ~Font();
   Font(const Font&) = delete;

@@ -48,6 +48,13 @@ void Image::SetNativeSize() {
 
 void Image::Populate(const UiDrawContext& ctx, OverlayDrawList& out) {
   Rect r = ctx.localRect;
+  if (shadow && shadow->texture) {
+    Rect s{r.x - shadowSpread + shadowOffset.x, r.y - shadowSpread + shadowOffset.y, r.width + 2 * shadowSpread,
+           r.height + 2 * shadowSpread};
+    Color sc = shadowColor * CurrentTint();
+    sc.a *= ctx.alpha;
+    ctx.AddQuad(out, s, Rect{0, 0, 1, 1}, sc, shadow->texture);
+  }
   Rect uv{0, 0, 1, 1};
   TexturePtr tex;
   if (sprite && sprite->texture && sprite->texture->width() > 0 && sprite->texture->height() > 0) {

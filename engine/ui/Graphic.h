@@ -67,6 +67,13 @@ class Image : public Graphic {
   int fillOrigin = 0;
   float fillAmount = 1;  // clamped to 0..1 when drawn
   bool preserveAspect = false;
+  // A soft shadow drawn under the image: `shadow` stretched over the rect grown by
+  // `shadowSpread` on every side and moved by `shadowOffset` (layout units). It only
+  // draws; touches still take the image's own rect.
+  SpritePtr shadow;
+  float shadowSpread = 0;
+  Vector2 shadowOffset;
+  Color shadowColor{0, 0, 0, 0.35f};
 
   // Sizes the rect to the sprite's pixel size.
   void SetNativeSize();

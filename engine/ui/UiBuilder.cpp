@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine {
@@ -127,13 +128,16 @@ Toggle* MakeToggle(const std::string& name, Transform* parent, const UiRect& rec
   auto* t = go->AddComponent<Toggle>();
   float box = rect.sizeDelta.y > 0 ? rect.sizeDelta.y : 40;
   Image* bg = MakeImage("Background", go->transform(), UiRect::At({0, 0.5f}, {0, 0}, {box, box}), Color::white());
-  Image* check = MakeImage("Checkmark", bg->transform(), UiRect::Fill(box * 0.2f), Color{0.2f, 0.2f, 0.2f, 1});
+  Image* check = MakeImage("Checkmark", bg->transform(), UiRect::Fill(box * 0.16f), theme::kGreen);
   check->raycastTarget = false;
+  // Rounded like every other control; the mark is a filled green dot that fades in.
+  theme::Style(bg, {box, box}, static_cast<int>(box * 0.3f), false);
+  theme::Style(check, {box * 0.68f, box * 0.68f}, static_cast<int>(box * 0.22f), false);
   t->targetGraphic = bg;
   t->graphic = check;
   if (!label.empty()) {
     // Tapping the label switches the toggle too.
-    Text* text = Label(go->transform(), "Label", label, static_cast<int>(box * 0.6f), Color::black(),
+    Text* text = Label(go->transform(), "Label", label, static_cast<int>(box * 0.55f), theme::kInk,
                        TextAnchor::MiddleLeft, UiRect::Stretch({0, 0}, {1, 1}, {box + 6, 0}, {0, 0}));
     text->raycastTarget = true;
   }
@@ -154,17 +158,20 @@ Slider* MakeSlider(const std::string& name, Transform* parent, const UiRect& rec
   GameObject* go = NewObject(name, parent, rect);
   auto* s = go->AddComponent<Slider>();
   float h = rect.sizeDelta.y > 0 ? rect.sizeDelta.y : 20;
-  Image* bg = MakeImage("Background", go->transform(), UiRect::Stretch({0, 0.25f}, {1, 0.75f}), Color{0.8f, 0.8f, 0.8f, 1});
-  (void)bg;
+  Image* bg = MakeImage("Background", go->transform(), UiRect::Stretch({0, 0.3f}, {1, 0.7f}), theme::kCardDeep);
+  theme::Style(bg, {rect.sizeDelta.x > 0 ? rect.sizeDelta.x : 200, h * 0.4f}, static_cast<int>(h * 0.2f), false);
   RectTransform* fillArea =
-      MakeRect("Fill Area", go->transform(), UiRect::Stretch({0, 0.25f}, {1, 0.75f}, {h / 2, 0}, {-h / 2, 0}));
+      MakeRect("Fill Area", go->transform(), UiRect::Stretch({0, 0.3f}, {1, 0.7f}, {h / 2, 0}, {-h / 2, 0}));
   Image* fill = MakeImage("Fill", fillArea->transform(), UiRect::Stretch({0, 0}, {0, 1}, {-h / 2, 0}, {h / 2, 0}),
-                          Color{0.3f, 0.6f, 1, 1});
+                          theme::kBlue);
+  fill->sprite = Engine::Get().System<theme::ThemeArt>().Rounded(static_cast<int>(h * 2), static_cast<int>(h * 0.5f),
+                                                                 static_cast<int>(h * 0.25f));
   fill->raycastTarget = false;
   RectTransform* handleArea =
       MakeRect("Handle Slide Area", go->transform(), UiRect::Stretch({0, 0}, {1, 1}, {h / 2, 0}, {-h / 2, 0}));
   Image* handle = MakeImage("Handle", handleArea->transform(), UiRect::Stretch({0, 0}, {0, 1}, {-h / 2, 0}, {h / 2, 0}),
                             Color::white());
+  theme::Style(handle, {h, h}, static_cast<int>(h / 2), true);
   s->fillRect = fill->rectTransform();
   s->handleRect = handle->rectTransform();
   s->targetGraphic = handle;

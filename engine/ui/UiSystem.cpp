@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/ui/Theme.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -84,13 +86,13 @@ Font* UiSystem::DefaultFont(bool bold) {
   if (bold) {
     if (!boldTried_) {
       boldTried_ = true;
-      boldFont_ = Font::Load(Font::kDefaultBoldPath);
+      boldFont_ = theme::LoadInterfaceFont(true);
     }
     if (boldFont_) return boldFont_.get();
   }
   if (!fontTried_) {
     fontTried_ = true;
-    defaultFont_ = Font::Load(Font::kDefaultPath);
+    defaultFont_ = theme::LoadInterfaceFont(false);
   }
   return defaultFont_.get();
 }

@@ -47,7 +47,8 @@ class UiSystem final : public EngineSystem, public OverlayProducer {
   std::vector<UiRaycastHit> RaycastAll(Vector2 screen) const;
   UiRaycastHit Raycast(Vector2 screen) const;
 
-  // Fonts used when a Text names none (regular and bold DejaVu); null if missing.
+  // Fonts used when a Text names none: the interface theme's regular and bold chains
+  // (theme::LoadInterfaceFont); null only if no face can be read.
   Font* DefaultFont(bool bold = false);
 
   const std::vector<Canvas*>& canvases() const { return canvases_; }

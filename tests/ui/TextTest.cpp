@@ -1,4 +1,4 @@
-// Text layout with the DejaVu face: wrapping, explicit breaks, alignment, truncation,
+// Text layout with the interface's face: wrapping, explicit breaks, alignment, truncation,
 // best fit, and the glyph quads a text draws.
 #include <cmath>
 
@@ -14,7 +14,7 @@ class TextTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     font = uiSys().DefaultFont();
-    ASSERT_NE(font, nullptr) << "DejaVuSans.ttf missing";
+    ASSERT_NE(font, nullptr) << "no interface font";
   }
   float Width(const std::string& s, int size) {
     float w = 0;
@@ -43,11 +43,12 @@ TEST_F(TextTest, WrapsAtSpacesWithinTheBoxWidth) {
   EXPECT_NEAR(L.lines[0].width, Width("talking dino", 20), 1e-3f);
 
   // A word longer than the box breaks between characters; "\n" always breaks.
-  TextLayout longWord = LayoutText(*font, "abcdefghij\nk", s, Width("abcd", 20) + 0.5f, 100, 1, false);
+  // (One letter repeated, so four of them fill the box in any face.)
+  TextLayout longWord = LayoutText(*font, "mmmmmmmmmm\nk", s, Width("mmmm", 20) + 0.5f, 100, 1, false);
   ASSERT_EQ(longWord.lines.size(), 4u);
-  EXPECT_EQ(Utf8(longWord.lines[0].text), "abcd");
-  EXPECT_EQ(Utf8(longWord.lines[1].text), "efgh");
-  EXPECT_EQ(Utf8(longWord.lines[2].text), "ij");
+  EXPECT_EQ(Utf8(longWord.lines[0].text), "mmmm");
+  EXPECT_EQ(Utf8(longWord.lines[1].text), "mmmm");
+  EXPECT_EQ(Utf8(longWord.lines[2].text), "mm");
   EXPECT_EQ(Utf8(longWord.lines[3].text), "k");
 
   // Overflow keeps one line whatever the width.
