@@ -15,6 +15,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "minigames/falling/FallingGame.h"
 
@@ -376,13 +378,21 @@ GameObject* MakeRock(const std::shared_ptr<Assets>& a) {
 }
 
 Text* Label(const std::string& name, Transform* parent, const UiRect& rect, const std::string& text, int size,
-            Color color = Color::white()) {
-  return ui::MakeText(name, parent, rect, text, size, color);
+            Color color = theme::kInk) {
+  Text* t = ui::MakeText(name, parent, rect, text, size, color);
+  t->fontStyle = FontStyle::Bold;
+  return t;
 }
 
+Button* Wire(Button* b, _button_click* click, std::function<void()> action);
+
 Button* Press(const std::string& name, Transform* parent, const UiRect& rect, const std::string& label, Color color,
-              _button_click* click, std::function<void()> action) {
-  Button* b = ui::MakeButton(name, parent, rect, color, label, 26);
+              _button_click* click, std::function<void()> action, theme::Icon icon = theme::Icon::None,
+              int fontSize = 24) {
+  return Wire(theme::MakeButton(name, parent, rect, color, label, fontSize, icon), click, std::move(action));
+}
+
+Button* Wire(Button* b, _button_click* click, std::function<void()> action) {
   Ref<_button_click> sound(click);
   b->onClick.Add([sound, action] {
     if (sound) sound->_click();
@@ -391,7 +401,13 @@ Button* Press(const std::string& name, Transform* parent, const UiRect& rect, co
   return b;
 }
 
+// The on/off light of a sound switch.
 SpritePtr Swatch(Color c) { return Sprite::Create(Blob(c, 32, 0.2f)); }
+
+// A card in the middle of a modal layer, under the top bar's row (64 units) on any screen.
+Transform* Card(Transform* layer, Vector2 size, float y = -26) {
+  return theme::MakePanel("Card", layer, UiRect::Centered({0, y}, size))->transform();
+}
 
 }  // namespace
 
@@ -447,7 +463,8 @@ void BuildFallingGameScene() {
   game->_volcano = volcano;
   GameObject::Create("_Player_control")->AddComponent<_Player_control>();
 
-  // The interface.
+  // The interface. The top bar's row (sound switches, back, pause, score) keeps the
+  // top 64 units; the panels' cards sit below it, so a title never runs into it.
   Canvas* canvas = ui::MakeCanvas("Canvas");
   Transform* root = canvas->transform();
   auto* uiGo = GameObject::Create("_UI_Control");
@@ -456,73 +473,87 @@ void BuildFallingGameScene() {
   click->_sound = Sound(uiGo, assets->crack, 0.5f);
   Ref<_UI_Control> uiRef(ui);
   Ref<_Game_control> gameRef(game);
-  const Color yellow{1.0f, 0.85f, 0.3f, 1}, dim{0, 0, 0, 0.55f}, plain{1, 1, 1, 0.92f};
-  ui->_fx = {Swatch(Color{0.4f, 0.9f, 0.4f, 1}), Swatch(Color{0.6f, 0.6f, 0.6f, 1})};
-  ui->_music = {Swatch(Color{0.4f, 0.7f, 1.0f, 1}), Swatch(Color{0.6f, 0.6f, 0.6f, 1})};
+  const Color plain = theme::kCard;
+  ui->_fx = {Swatch(theme::kGreen), Swatch(theme::kLocked)};
+  ui->_music = {Swatch(theme::kGreen), Swatch(theme::kLocked)};
 
   RectTransform* inGame = ui::MakeRect("_UI_InGame", root, UiRect::Fill());
   ui->_UI_InGame = inGame->gameObject();
-  ui->_score.push_back(Label("Score", inGame->transform(), UiRect::At({0.5f, 1}, {0, -35}, {300, 50}), "0", 40,
-                             Color{0.1f, 0.15f, 0.3f, 1}));
-  Press("Pause", inGame->transform(), UiRect::At({1, 1}, {-55, -40}, {80, 50}), "II", plain, click,
-        [uiRef] { if (uiRef) uiRef->_pause(); });
-  ui->_combo = Label("Combo", inGame->transform(), UiRect::At({0.5f, 1}, {0, -85}, {200, 44}), "X1", 34);
+  // The score in a pill at the top centre, narrow enough to clear the switches on 4:3.
+  Image* scoreBack = theme::MakePanel("ScoreBack", inGame->transform(), UiRect::At({0.5f, 1}, {0, -8}, {150, 50}),
+                                      theme::kCard, theme::kButtonRadius);
+  scoreBack->raycastTarget = false;
+  ui->_score.push_back(Label("Score", scoreBack->transform(), UiRect::Fill(4), "0", 34));
+  Press("Pause", inGame->transform(), UiRect::At({1, 1}, {-10, -8}, {64, 52}), "", plain, click,
+        [uiRef] { if (uiRef) uiRef->_pause(); }, theme::Icon::Pause);
+  ui->_combo = Label("Combo", inGame->transform(), UiRect::At({0.5f, 1}, {0, -66}, {200, 44}), "X1", 34, Color::white());
   ui->_combo->gameObject()->SetActive(false);
 
+  // Sound switches: an icon, a caption and a light that shows on or off.
   auto togglePair = [&](Transform* parent, Vector2 at) {
-    Image* fx = ui::MakeImage("FxIcon", parent, UiRect::At({0, 1}, at, {40, 40}), Color::white(), ui->_fx[0]);
-    Press("Fx", parent, UiRect::At({0, 1}, {at.x + 60, at.y}, {70, 40}), "FX", plain, click,
-          [gameRef] { if (gameRef) gameRef->_change_fx(); });
-    Image* mu = ui::MakeImage("MusicIcon", parent, UiRect::At({0, 1}, {at.x + 130, at.y}, {40, 40}), Color::white(),
-                              ui->_music[0]);
-    Press("Music", parent, UiRect::At({0, 1}, {at.x + 200, at.y}, {90, 40}), "Music", plain, click,
-          [gameRef] { if (gameRef) gameRef->_change_music(); });
+    auto one = [&](const char* name, const char* iconName, const char* label, theme::Icon icon, Vector2 pos,
+                   std::function<void()> act, SpritePtr light) {
+      Button* b = Wire(theme::MakeTile(name, parent, UiRect::At({0, 1}, pos, {64, 56}), plain, label, icon, 15), click,
+                       std::move(act));
+      Image* dot = ui::MakeImage(iconName, b->transform(), UiRect::At({1, 1}, {-4, -4}, {14, 14}), Color::white(), light);
+      dot->raycastTarget = false;
+      return dot;
+    };
+    Image* fx = one("Fx", "FxIcon", "FX", theme::Icon::Bolt, at, [gameRef] { if (gameRef) gameRef->_change_fx(); },
+                    ui->_fx[0]);
+    Image* mu = one("Music", "MusicIcon", "Music", theme::Icon::Music, {at.x + 72, at.y},
+                    [gameRef] { if (gameRef) gameRef->_change_music(); }, ui->_music[0]);
     return std::pair<Image*, Image*>{fx, mu};
   };
-  auto inGameIcons = togglePair(inGame->transform(), {35, -40});
+  auto inGameIcons = togglePair(inGame->transform(), {10, -8});
   inGame->gameObject()->SetActive(false);  // the game starts from the start panel
 
-  Image* start = ui::MakePanel("_UI_Start", root, UiRect::Fill(), dim);
-  ui->_UI_Start = start->gameObject();
-  Label("Title", start->transform(), UiRect::Centered({0, 140}, {700, 70}), "Bubble Drop", 56, yellow);
-  Label("Tagline", start->transform(), UiRect::Centered({0, 85}, {700, 40}), "Tap the little dinosaurs!", 28);
-  Label("BestLabel", start->transform(), UiRect::Centered({-40, 35}, {200, 40}), "Best:", 28);
-  ui->_best_score.push_back(Label("Best", start->transform(), UiRect::Centered({60, 35}, {160, 40}), "0", 28, yellow));
-  Press("Play", start->transform(), UiRect::Centered({0, -40}, {220, 70}), "Play", yellow, click,
-        [uiRef] { if (uiRef) uiRef->_retry(); });
-  Press("HowToPlay", start->transform(), UiRect::Centered({0, -120}, {220, 56}), "How to play", plain, click,
-        [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(true); });
-  Press("Exit", start->transform(), UiRect::At({0, 1}, {70, -40}, {110, 50}), "Back", plain, click,
-        [gameRef] { if (gameRef) gameRef->ExitGame(); });
-  auto startIcons = togglePair(start->transform(), {175, -40});
+  GameObject* start = theme::MakeBackdrop("_UI_Start", root);
+  ui->_UI_Start = start;
+  Transform* startCard = Card(start->transform(), {440, 340});
+  theme::MakeTitle("Title", startCard, UiRect::At({0.5f, 1}, {0, -16}, {400, 64}), "Bubble Drop", 48, theme::kOrange);
+  Label("Tagline", startCard, UiRect::At({0.5f, 1}, {0, -80}, {400, 34}), "Tap the little dinosaurs!", 22,
+        theme::kMuted)->fontStyle = FontStyle::Normal;
+  Label("BestLabel", startCard, UiRect::Centered({-40, 40}, {200, 40}), "Best:", 26);
+  ui->_best_score.push_back(Label("Best", startCard, UiRect::Centered({60, 40}, {160, 40}), "0", 26, theme::kOrange));
+  Press("Play", startCard, UiRect::Centered({0, -30}, {240, 64}), "Play", theme::kGreen, click,
+        [uiRef] { if (uiRef) uiRef->_retry(); }, theme::Icon::Play, 28);
+  Press("HowToPlay", startCard, UiRect::Centered({0, -116}, {240, 52}), "How to play", theme::kBlue, click,
+        [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(true); }, theme::Icon::Question, 22);
+  Press("Exit", start->transform(), UiRect::At({0, 1}, {10, -8}, {100, 52}), "Back", plain, click,
+        [gameRef] { if (gameRef) gameRef->ExitGame(); }, theme::Icon::Back, 20);
+  auto startIcons = togglePair(start->transform(), {120, -8});
   ui->_fx_music = {inGameIcons.first, startIcons.first, inGameIcons.second, startIcons.second};
 
-  Image* over = ui::MakePanel("_UI_GameOver", root, UiRect::Fill(), dim);
-  ui->_UI_GameOver = over->gameObject();
-  Label("GameOver", over->transform(), UiRect::Centered({0, 130}, {600, 70}), "Game Over", 56, yellow);
-  Label("BestLabel", over->transform(), UiRect::Centered({-40, 60}, {200, 40}), "Best:", 28);
-  ui->_best_score.push_back(Label("Best", over->transform(), UiRect::Centered({60, 60}, {160, 40}), "0", 28, yellow));
-  ui->_score.push_back(Label("Score", over->transform(), UiRect::Centered({0, 15}, {300, 44}), "0", 36));
-  Press("Retry", over->transform(), UiRect::Centered({-120, -70}, {200, 64}), "Retry", yellow, click,
-        [uiRef] { if (uiRef) uiRef->_retry(); });
-  Press("Quit", over->transform(), UiRect::Centered({120, -70}, {200, 64}), "Quit", plain, click,
-        [uiRef] { if (uiRef) uiRef->_quit_game(); });
-  Image* record = ui::MakePanel("_UI_New_record", over->transform(), UiRect::Centered({0, 200}, {260, 44}),
-                                Color{0.9f, 0.2f, 0.3f, 1});
-  Label("Text", record->transform(), UiRect::Fill(), "New record!", 28);
+  GameObject* over = theme::MakeBackdrop("_UI_GameOver", root);
+  ui->_UI_GameOver = over;
+  Transform* overCard = Card(over->transform(), {440, 330});
+  theme::MakeTitle("GameOver", overCard, UiRect::At({0.5f, 1}, {0, -22}, {400, 60}), "Game Over", 46, theme::kRed);
+  Label("BestLabel", overCard, UiRect::Centered({-40, 48}, {200, 40}), "Best:", 26);
+  ui->_best_score.push_back(Label("Best", overCard, UiRect::Centered({60, 48}, {160, 40}), "0", 26, theme::kOrange));
+  ui->_score.push_back(Label("Score", overCard, UiRect::Centered({0, 4}, {300, 44}), "0", 36));
+  Press("Retry", overCard, UiRect::Centered({-105, -92}, {190, 60}), "Retry", theme::kGreen, click,
+        [uiRef] { if (uiRef) uiRef->_retry(); }, theme::Icon::Retry);
+  Press("Quit", overCard, UiRect::Centered({105, -92}, {190, 60}), "Quit", theme::kGrey, click,
+        [uiRef] { if (uiRef) uiRef->_quit_game(); }, theme::Icon::Exit);
+  // A ribbon over the card's top edge.
+  Image* record = theme::MakePanel("_UI_New_record", overCard, UiRect::At({0.5f, 1}, {0, 22}, {240, 44}), theme::kPink,
+                                   theme::kButtonRadius);
+  Label("Text", record->transform(), UiRect::Fill(4), "New record!", 24, Color::white());
   ui->_UI_New_record = record->gameObject();
-  over->gameObject()->SetActive(false);
+  over->SetActive(false);
 
-  Image* pause = ui::MakePanel("_UI_Pause", root, UiRect::Fill(), dim);
-  ui->_UI_Pause = pause->gameObject();
-  Label("Paused", pause->transform(), UiRect::Centered({0, 110}, {600, 70}), "Paused", 52, yellow);
-  Press("Resume", pause->transform(), UiRect::Centered({0, 10}, {220, 64}), "Resume", yellow, click,
-        [uiRef] { if (uiRef) uiRef->_resume(); });
-  Press("Retry", pause->transform(), UiRect::Centered({0, -70}, {220, 56}), "Retry", plain, click,
-        [uiRef] { if (uiRef) uiRef->_retry(); });
-  Press("Quit", pause->transform(), UiRect::Centered({0, -140}, {220, 56}), "Quit", plain, click,
-        [uiRef] { if (uiRef) uiRef->_quit_game(); });
-  pause->gameObject()->SetActive(false);
+  GameObject* pause = theme::MakeBackdrop("_UI_Pause", root);
+  ui->_UI_Pause = pause;
+  Transform* pauseCard = Card(pause->transform(), {380, 330});
+  theme::MakeTitle("Paused", pauseCard, UiRect::At({0.5f, 1}, {0, -18}, {340, 60}), "Paused", 44, theme::kBlue);
+  Press("Resume", pauseCard, UiRect::Centered({0, 40}, {240, 62}), "Resume", theme::kGreen, click,
+        [uiRef] { if (uiRef) uiRef->_resume(); }, theme::Icon::Play, 26);
+  Press("Retry", pauseCard, UiRect::Centered({0, -34}, {240, 54}), "Retry", theme::kOrange, click,
+        [uiRef] { if (uiRef) uiRef->_retry(); }, theme::Icon::Retry, 22);
+  Press("Quit", pauseCard, UiRect::Centered({0, -102}, {240, 54}), "Quit", theme::kGrey, click,
+        [uiRef] { if (uiRef) uiRef->_quit_game(); }, theme::Icon::Exit, 22);
+  pause->SetActive(false);
 
   RectTransform* level = ui::MakeRect("_UI_New_Level", root, UiRect::Centered({0, 60}, {400, 120}));
   ui->_next_level.push_back(Label("Level", level->transform(), UiRect::Centered({-40, 0}, {200, 70}), "Level", 52));
@@ -530,19 +561,24 @@ void BuildFallingGameScene() {
   ui->_UI_New_Level = level->gameObject();
   level->gameObject()->SetActive(false);
 
-  // Modal: the dim layer over the whole screen keeps the title's buttons at the edges
-  // from a tap while the rules are read.
-  Image* how = ui::MakePanel("_UI_How_to_Play", root, UiRect::Fill(), dim);
-  ui->_UI_How_to_Play = how->gameObject();
-  Image* rules = ui::MakePanel("RulesCard", how->transform(), UiRect::Fill(40), Color{0.1f, 0.15f, 0.3f, 0.95f});
-  Label("Rules", rules->transform(), UiRect::Centered({0, 50}, {660, 270}),
-        "Tap a falling dinosaur to wrap it in a bubble.\nBubbled dinosaurs that land are saved.\n"
-        "Never tap a bomb!\nMisses wake the volcano: tap its rocks\nbefore they break the floor.\n"
-        "A dinosaur with a star is a helper: the gold one\nbubbles them all, the white one slows them down.",
-        24);
-  Press("Close", rules->transform(), UiRect::Centered({0, -140}, {200, 56}), "Close", yellow, click,
-        [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(false); });
-  how->gameObject()->SetActive(false);
+  // Modal: the layer over the whole screen keeps the title's buttons at the edges from
+  // a tap while the rules are read.
+  GameObject* how = theme::MakeBackdrop("_UI_How_to_Play", root);
+  ui->_UI_How_to_Play = how;
+  Image* rules = theme::MakePanel("RulesCard", how->transform(), UiRect::Centered({0, 0}, {620, 420}));
+  theme::MakeTitle("Title", rules->transform(), UiRect::At({0.5f, 1}, {0, -14}, {560, 46}), "How to play", 32,
+                   theme::kBlue);
+  Text* text = ui::MakeText("Rules", rules->transform(), UiRect::Stretch({0, 0}, {1, 1}, {24, 84}, {-24, -64}),
+                            "Tap a falling dinosaur to wrap it in a bubble.\nBubbled dinosaurs that land are saved.\n"
+                            "Never tap a bomb!\nMisses wake the volcano: tap its rocks\nbefore they break the floor.\n"
+                            "A dinosaur with a star is a helper: the gold one\nbubbles them all, the white one slows them down.",
+                            21, theme::kInk);
+  text->resizeTextForBestFit = true;
+  text->resizeTextMinSize = 12;
+  text->resizeTextMaxSize = 21;
+  Press("Close", rules->transform(), UiRect::At({0.5f, 0}, {0, 14}, {200, 56}), "Close", theme::kGreen, click,
+        [uiRef] { if (uiRef) uiRef->_open_close_howtoplay(false); }, theme::Icon::Check);
+  how->SetActive(false);
   (void)ui;
 }
 

@@ -25,6 +25,7 @@ struct Font::Impl {
   struct Face {
     FT_Face face = nullptr;
     int currentSize = 0;
+    bool claimsPrivateUse = false;
   };
   FT_Library lib = nullptr;
   // The first face sets the metrics; later ones draw only what the earlier ones lack.
@@ -42,6 +43,9 @@ struct Font::Impl {
   }
   // The face that has this character; the first one (its missing-glyph box) if none has.
   Face& FaceFor(uint32_t cp) {
+    if (cp >= 0xE000 && cp <= 0xF8FF)
+      for (Face& f : faces)
+        if (f.claimsPrivateUse && FT_Get_Char_Index(f.face, cp) != 0) return f;
     for (Face& f : faces)
       if (FT_Get_Char_Index(f.face, cp) != 0) return f;
     return faces.front();
@@ -76,18 +80,17 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
   return font;
 }
 
-bool Font::AddFallback(const std::string& path) {
+bool Font::AddFallback(const std::string& path, bool claimsPrivateUse) {
   FT_Face face = nullptr;
   if (FT_New_Face(impl_->lib, path.c_str(), 0, &face) != 0) {
     Log::Error("Font: cannot load \"" + path + "\"");
     return false;
   }
-  impl_->faces.push_back(Impl::Face{face, 0});
-  // What was measured before may now come from the new face.
+  impl_->faces.push_back(Impl::Face{face, 0, claimsPrivateUse});
+  // What was measured before may now come from the new face (fonts are put together
+  // before use, so nothing much is lost).
   impl_->advances.clear();
-  for (auto it = impl_->glyphs.begin(); it != impl_->glyphs.end();)
-    it = FT_Get_Char_Index(impl_->faces.front().face, static_cast<uint32_t>(it->first)) == 0 ? impl_->glyphs.erase(it)
-                                                                                              : std::next(it);
+  impl_->glyphs.clear();
   return true;
 }
 

@@ -37,7 +37,10 @@ class Font {
   // Adds a face that draws the characters the faces before it lack (symbols, icons);
   // the first face keeps setting the metrics. False (and an error in the log) when the
   // file cannot be read; the font stays as it was.
-  bool AddFallback(const std::string& path);
+  // With `claimsPrivateUse` the face draws the private-use characters (U+E000-U+F8FF)
+  // even where an earlier face has some: they mean something different in every font,
+  // and an icon face is the one that gives them their meaning here.
+  bool AddFallback(const std::string& path, bool claimsPrivateUse = false);
   // Whether any face has this character.
   bool HasGlyph(uint32_t codepoint) const;
   size_t faceCount() const;

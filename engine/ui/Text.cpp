@@ -60,6 +60,7 @@ TextLayout LayoutAtSize(Font& font, const std::vector<uint32_t>& cps, const Text
       } else {
         lines.push_back(cur);
         cur.clear();
+        out.brokeWord = true;
       }
       curW = width(cur, 0, cur.size());
       lastBreak = 0;
@@ -138,7 +139,9 @@ TextLayout LayoutText(Font& font, const std::string& text, const TextSettings& s
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     TextLayout L = LayoutAtSize(font, cps, probe, mid, ppu, boxW, boxH, false);
-    bool fits = !L.truncated && L.width <= boxW + 0.5f / ppu;
+    // A word split between its letters does not count as fitting while a smaller size
+    // keeps it whole.
+    bool fits = !L.truncated && !L.brokeWord && L.width <= boxW + 0.5f / ppu;
     if (fits) {
       best = mid;
       lo = mid + 1;

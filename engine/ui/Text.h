@@ -45,6 +45,7 @@ struct TextLayout {
   float width = 0;        // widest line
   float height = 0;       // all lines
   bool truncated = false; // lines were dropped because they did not fit
+  bool brokeWord = false; // a word wider than the box was split between letters
 };
 
 // Lays `text` out in a box of `boxWidth` × `boxHeight` units at `pixelsPerUnit`

@@ -49,7 +49,7 @@ FontPtr LoadInterfaceFont(bool bold, const FontFaces& faces) {
       return nullptr;
     }
   }
-  if (Readable(faces.icons)) font->AddFallback(faces.icons);
+  if (Readable(faces.icons)) font->AddFallback(faces.icons, true);
   else
     Log::Warning("Font: the icon face \"" + faces.icons + "\" is missing (fonts-font-awesome), buttons show no icons");
   return font;

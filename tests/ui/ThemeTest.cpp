@@ -27,6 +27,18 @@ TEST_F(ThemeTest, TheFontChainDrawsLettersSymbolsAndIcons) {
   ASSERT_NE(rounded, nullptr);
   EXPECT_FLOAT_EQ(font->GetMetrics(30).lineHeight, rounded->GetMetrics(30).lineHeight);
   EXPECT_FALSE(rounded->HasGlyph(static_cast<uint32_t>(theme::Icon::Lock)));
+  // Every icon is the icon face's own drawing, even where the rounded face puts some
+  // other glyph at that private-use code point.
+  FontPtr icons = Font::Load(theme::kIconFacePath);
+  ASSERT_NE(icons, nullptr);
+  for (theme::Icon icon : {theme::Icon::Music, theme::Icon::Lock, theme::Icon::Play, theme::Icon::Star,
+                           theme::Icon::Close, theme::Icon::Brush, theme::Icon::Sleep}) {
+    const auto cp = static_cast<uint32_t>(icon);
+    const Font::Glyph& mine = font->GetGlyph(cp, 40);
+    const Font::Glyph& theirs = icons->GetGlyph(cp, 40);
+    EXPECT_EQ(mine.advance, theirs.advance) << std::hex << cp;
+    ExpectRectNear(mine.box, theirs.box);
+  }
 }
 
 TEST_F(ThemeTest, AMissingFaceIsLoggedAndTheGameKeepsItsText) {
@@ -91,21 +103,25 @@ TEST_F(ThemeTest, ButtonLabelsReadOnTheirColourAndStayInside) {
     const char* label;
     theme::Icon icon;
     Color ink;
+    float width;
   };
   const Case cases[] = {
-      {theme::kBlue, "Play", theme::Icon::Play, theme::kWhite},
-      {theme::kGold, "Rate", theme::Icon::Star, theme::kInk},
-      {theme::kCard, "A very long label indeed", theme::Icon::None, theme::kInk},
-      {theme::kRed, "Leave the game now", theme::Icon::Exit, theme::kWhite},
+      {theme::kBlue, "Play", theme::Icon::Play, theme::kWhite, 110},
+      {theme::kGold, "Rate", theme::Icon::Star, theme::kInk, 92},
+      {theme::kCard, "A very long label indeed", theme::Icon::None, theme::kInk, 110},
+      {theme::kRed, "Leave the game now", theme::Icon::Exit, theme::kWhite, 130},
+      {theme::kCard, "Music", theme::Icon::Music, theme::kInk, 96},
   };
   for (const Case& c : cases) {
-    Button* b = theme::MakeButton("Button", root, UiRect::Centered({0, 0}, {110, 52}), c.color, c.label, 20, c.icon);
+    Button* b = theme::MakeButton("Button", root, UiRect::Centered({0, 0}, {c.width, 52}), c.color, c.label, 20, c.icon);
     uiSys().Layout();
     Text* label = b->transform()->Find("Text")->gameObject()->GetComponent<Text>();
     EXPECT_EQ(label->text, c.label);
     EXPECT_EQ(label->color, c.ink) << c.label;
     TextLayout layout = label->GetLayout();
     EXPECT_FALSE(layout.truncated) << c.label;
+    // Smaller rather than split inside a word.
+    EXPECT_FALSE(layout.brokeWord) << c.label;
     Rect box = RectTransform::Of(b->gameObject())->ScreenRect();
     EXPECT_LE(layout.width, box.width) << c.label;
     Transform* icon = b->transform()->Find("Icon");
