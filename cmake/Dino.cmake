@@ -68,3 +68,23 @@ function(dino_bench name)
   target_compile_options(${name} PRIVATE ${DINO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# dino_code_fingerprint(TARGET NAME FILES ...): gives TARGET a header "<NAME>.h" with
+# the string constants k<NAME> (a SHA-256 over the files and the compiler with its flags,
+# remade whenever one of them changes) and k<NAME>Files (the files, one a line). What the
+# game makes once and keeps on disk is named with it, so edited or differently built
+# code never reads what older code made.
+function(dino_code_fingerprint target name)
+  cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(build "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/fingerprint)
+  set(header ${dir}/${name}.h)
+  add_custom_command(OUTPUT ${header}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${header} -DNAME=k${name} -DROOT=${PROJECT_SOURCE_DIR}
+      "-DFILES=${ARG_FILES}" "-DEXTRA=${build}" -P ${PROJECT_SOURCE_DIR}/cmake/SourceFingerprint.cmake
+    DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/cmake/SourceFingerprint.cmake
+    COMMENT "Fingerprinting the code behind ${name}" VERBATIM)
+  target_sources(${target} PRIVATE ${header})
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()

@@ -15,6 +15,7 @@
 #include "content/talking/MicrophoneNotice.h"
 #include "content/talking/OutDoorUi.h"
 #include "content/talking/TalkingSounds.h"
+#include "content/talking/TalkingSoundsCache.h"
 #include "content/talking_actions/BigActionScenes.h"
 #include "content/talking_panels/OutDoorPanels.h"
 #include "content/talking_wander/WanderAI.h"
@@ -286,7 +287,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
 
   auto* player = body->AddComponent<PlayerAniController>();
   player->CurrentPlayerType = TypeOf(species);
-  TalkingSounds sounds = MakeTalkingSounds(species);
+  TalkingSounds sounds = LoadOrMakeTalkingSounds(Engine::Get(), species);
   player->TouchActions = sounds.touch;
   player->TouchDelayTime = sounds.touchDelay;
   player->BigActions = sounds.bigActions;

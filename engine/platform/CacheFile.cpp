@@ -27,6 +27,21 @@ ContentHash& ContentHash::Text(std::string_view text) {
 
 namespace {
 
+// The payload's checksum, eight bytes a step: cache files run to megabytes and are
+// checked on every start, so a byte-wise hash would cost a few milliseconds each.
+uint64_t Checksum(const char* data, size_t size) {
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ size;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    h = (h ^ w) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  for (; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ull;
+  return h ^ (h >> 32);
+}
+
 struct Header {
   char tag[4];
   uint32_t version;
@@ -93,7 +108,7 @@ CacheReadResult CacheFiles::Read(const std::string& path, uint64_t key, size_t m
   }
   if (h.key != key) return damaged("holds another content than its name says");
   if (h.size != file.bytes.size() - sizeof h) return damaged("cut short or overlong");
-  if (ContentHash().Bytes(file.bytes.data() + sizeof h, h.size).value() != h.checksum)
+  if (Checksum(file.bytes.data() + sizeof h, h.size) != h.checksum)
     return damaged("its checksum does not match");
   r.status = CacheReadStatus::Ok;
   r.payload = file.bytes.substr(sizeof h);
@@ -113,7 +128,7 @@ bool CacheFiles::Write(const std::string& path, uint64_t key, std::string_view p
     h.version = version_;
     h.key = key;
     h.size = payload.size();
-    h.checksum = ContentHash().Bytes(payload.data(), payload.size()).value();
+    h.checksum = Checksum(payload.data(), payload.size());
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
     out.close();
