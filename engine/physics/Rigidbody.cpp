@@ -31,7 +31,11 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::SetMass(float kg) {
-  mass_ = std::max(1e-7f, kg);
+  // Game code sets the mass every frame; a rebuild would drop the body's contacts and
+  // wake it, so only a change rebuilds.
+  const float mass = std::max(1e-7f, kg);
+  if (mass == mass_) return;
+  mass_ = mass;
   if (rec_) physics_detail::WorldOf(this).MarkBody(this);
 }
 

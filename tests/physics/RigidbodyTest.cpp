@@ -296,6 +296,40 @@ TEST_F(PhysicsTest, RewritingUnchangedSettingsEveryFrameLetsABodySleep) {
   EXPECT_TRUE(go->GetComponent<Rigidbody>()->IsSleeping());
 }
 
+class SetsMassEveryFrame : public Behaviour {
+ public:
+  void FixedUpdate() override { GetComponent<Rigidbody>()->SetMass(mass); }
+  float mass = 1;
+};
+
+// The same mass written again every frame leaves a resting body alone: it stays in
+// touch with the floor (no exit and new enter) and falls asleep. A new mass takes effect.
+TEST_F(PhysicsTest, SettingTheSameMassKeepsContactsAndSleepAndANewOneTakesEffect) {
+  Floor();
+  GameObject* go = Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+  auto* rb = go->GetComponent<Rigidbody>();
+  go->AddComponent<SetsMassEveryFrame>();
+  LogOn(go);
+  Steps(200);
+  EXPECT_EQ(Count("CollisionEnter", "Crate"), 1);
+  EXPECT_EQ(Count("CollisionExit", "Crate"), 0);
+  EXPECT_TRUE(rb->IsSleeping());
+
+  GameObject* puck = Box("Puck", {0, 5, 0}, {1, 1, 1}, true);
+  auto* prb = puck->GetComponent<Rigidbody>();
+  prb->SetUseGravity(false);
+  prb->SetVelocity({3, 0, 0});
+  auto* puckSetter = puck->AddComponent<SetsMassEveryFrame>();
+  Steps(5);
+  EXPECT_TRUE(Near(prb->velocity(), {3, 0, 0}, 1e-4f)) << "the same mass keeps the velocity";
+  puckSetter->mass = 4;
+  Steps(1);
+  EXPECT_FLOAT_EQ(prb->mass(), 4);
+  prb->AddForce({10, 0, 0}, ForceMode::Impulse);
+  Steps(1);
+  EXPECT_TRUE(Near(prb->velocity(), {3 + 10.0f / 4, 0, 0}, 1e-3f)) << "the body pushed has the new mass";
+}
+
 TEST_F(PhysicsTest, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
   struct Case {
     CollisionDetectionMode mode;
