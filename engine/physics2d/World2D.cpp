@@ -124,6 +124,7 @@ void World::AddCollider(Collider2D* c) {
   if (!rec) return;
   rec->world = this;
   rec->col = c;
+  rec->t = c->transform();
   structureDirty_ = true;
 }
 
@@ -150,6 +151,7 @@ void World::AddBody(Rigidbody2D* rb) {
   BodyRec* rec = bodies_.Add(rb->rec_);
   if (!rec) return;
   rec->rb = rb;
+  rec->t = rb->transform();
   physics_common::MarkOwnersBelow<Collider2D>(rb->gameObject(), [](Collider2D* c) { return c->rec_; });
   structureDirty_ = true;
 }
@@ -375,7 +377,8 @@ bool World::FixtureMayCollide(const b2Fixture* a, const b2Fixture* b) const {
   const ColliderRec* cb = RecOf(b);
   if (!ca || !cb || ca == cb) return false;
   if (ca->owner && ca->owner == cb->owner) return false;
-  return LayersCollide(ca->col->gameObject()->layer(), cb->col->gameObject()->layer());
+  // The step refilters a collider whose layer moved before Box2D asks again.
+  return LayersCollide(ca->layerSeen, cb->layerSeen);
 }
 
 bool World::AcceptForQuery(const ColliderRec* c, int mask) const {
@@ -404,9 +407,10 @@ void World::Step(float dt) {
   lastDt_ = dt;
   ++stepCount_;
   // Reparenting, rescaling and bones moving children of a body reshape fixtures.
+  bool listeners = false;
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    Transform* t = c.col->transform();
+    Transform* t = c.t;
     if (t->parent() != c.parentSeen) {
       c.ownerDirty = true;
       structureDirty_ = true;
@@ -415,12 +419,15 @@ void World::Step(float dt) {
       c.shapeDirty = true;
       structureDirty_ = true;
     }
-    int layer = c.col->gameObject()->layer();
+    const GameObject* go = c.col->gameObject();
+    listeners = listeners || go->behaviourCount() > 0;
+    int layer = go->layer();
     if (layer != c.layerSeen) {
       c.layerSeen = layer;
       for (b2Fixture* f : c.fixtures) f->Refilter();
     }
   }
+  mayHaveListeners_ = listeners;
   Flush();
   SyncIn(dt);
   world_->Step(dt, 8, 3);
@@ -434,7 +441,8 @@ void World::SyncIn(float dt) {
     BodyRec& b = *up;
     if (!b.body) continue;
     b2Body* body = b.body;
-    Transform* t = b.rb->transform();
+    Transform* t = b.t;
+    if (b.rb->gameObject()->behaviourCount() > 0) mayHaveListeners_ = true;
     if (t->hasChanged()) {
       body->SetTransform(ToB2(Vector2(t->position())), AngleOf(t->rotation()));
       if (body->GetType() != b2_staticBody) body->SetAwake(true);
@@ -465,8 +473,8 @@ void World::SyncIn(float dt) {
   }
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
-    if (!c.ownBody || !c.col->transform()->hasChanged()) continue;
-    Transform* t = c.col->transform();
+    if (!c.ownBody || !c.t->hasChanged()) continue;
+    Transform* t = c.t;
     t->ClearHasChanged();
     c.ownBody->SetTransform(ToB2(Vector2(t->position())), AngleOf(t->rotation()));
   }
@@ -492,7 +500,7 @@ void World::SyncOut() {
       body->SetLinearVelocity(b2Vec2(0, 0));
       body->SetAngularVelocity(0);
     }
-    Transform* t = b.rb->transform();
+    Transform* t = b.t;
     // A body at the top of the hierarchy (the usual case) has its world pose in its
     // local values: no world matrix is worked out just to be replaced.
     const bool top = t->parent() == nullptr;
@@ -520,6 +528,7 @@ bool World::HasListener(ColliderRec* c) {
 }
 
 void World::GatherContacts() {
+  if (!mayHaveListeners_ && pairs_.empty()) return;
   pairs_.BeginStep();
   for (b2Contact* ct = world_->GetContactList(); ct; ct = ct->GetNext()) {
     if (!ct->IsTouching() || !ct->IsEnabled()) continue;

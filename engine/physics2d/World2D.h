@@ -34,19 +34,21 @@ void FillContacts(Collision2D& col, const ContactPayload& p, bool sideA, const R
 struct ColliderRec {
   World* world = nullptr;
   Collider2D* col = nullptr;
+  Transform* t = nullptr;  // the collider's own, fixed for its lifetime
   size_t index = 0;
   BodyRec* owner = nullptr;
   b2Body* ownBody = nullptr;  // the static body of a collider without a Rigidbody2D
   std::vector<b2Fixture*> fixtures;
   Transform* parentSeen = nullptr;
   Matrix4x4 placedWith;  // collider-to-body matrix the fixtures were built with
-  int layerSeen = 0;
+  int layerSeen = 0;  // the layer its fixtures are filtered with
   bool ownerDirty = true;
   bool shapeDirty = true;
 };
 
 struct BodyRec {
   Rigidbody2D* rb = nullptr;
+  Transform* t = nullptr;  // the body's own, fixed for its lifetime
   size_t index = 0;
   b2Body* body = nullptr;
   std::vector<ColliderRec*> colliders;
@@ -116,6 +118,10 @@ class World {
   physics_common::LayerMatrix layers_;
   float lastDt_ = 0.02f;
   uint64_t stepCount_ = 0;
+  // Some collider's or body's object had a behaviour at the start of the step. Without
+  // one, and with no pair left from the last step, there is nothing to report and the
+  // contact list is not walked at all.
+  bool mayHaveListeners_ = true;
 
   physics_common::ContactPairs<Collider2D, Rigidbody2D, Collision2D, ContactPayload> pairs_;
 };

@@ -210,6 +210,33 @@ TEST_F(Physics2DTest, TheTwoSidesOfAContactSeeItTurnedRound) {
   }
 }
 
+// Contacts nobody listens to are not kept, but a listener that comes later hears the
+// touch begin at its next step, whether it sits on the collider's own object or only on
+// the object holding the body.
+TEST_F(Physics2DTest, AListenerAddedWhileTouchingHearsTheContactBegin) {
+  for (bool onBodyObject : {false, true}) {
+    SCOPED_TRACE(onBodyObject ? "on the body's object" : "on the collider's object");
+    GameObject* floor = StaticBox("_Floor", {0, -0.5f}, {20, 1});
+    GameObject* dino = GameObject::Create("Player");
+    dino->transform()->SetPosition({0, 1, 0});
+    dino->AddComponent<Rigidbody2D>();
+    GameObject* foot = GameObject::Create("_foot", dino->transform());
+    foot->transform()->SetLocalPosition({0, -0.75f, 0});
+    foot->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
+    Steps(30);
+    ASSERT_NEAR(dino->transform()->position().y, 1, 0.02f) << "resting on the floor";
+    (onBodyObject ? dino : foot)->AddComponent<Log2D>(&events);
+    Steps(3);
+    const std::string who = onBodyObject ? "Player" : "_foot";
+    EXPECT_EQ(Count("CollisionEnter", who), 1);
+    EXPECT_GE(Count("CollisionStay", who), 1);
+    engine::Destroy(dino);
+    engine::Destroy(floor);
+    Steps(1);
+    events.clear();
+  }
+}
+
 class DestroyOn2D : public Behaviour {
  public:
   void OnCollisionEnter2D(const Collision2D& c) override {
