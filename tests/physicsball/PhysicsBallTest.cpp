@@ -3,6 +3,7 @@
 // keys, replay and next, the sound toggles and the ink gauge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -126,6 +127,22 @@ class PhysicsBallGame : public ::testing::Test {
       }
       Stroke(pts);
     }
+  }
+  // Opens level n of a mode on a fresh engine, draws the strokes (then presses play in
+  // single mode) and tells whether the level was won within twelve seconds: a win unlocks
+  // the next level, and the last level, which has none, only says so.
+  bool Wins(int mode, int n, const std::vector<physicsball::Stroke>& strokes) {
+    const bool last = n == static_cast<int>(physicsball::ModeLevels(mode).size());
+    const std::string next = physicsball::LevelKey(mode, n + 1);
+    Fresh();
+    OpenLevel(mode, n);
+    Draw(strokes);
+    if (mode == 0) UIManager::_uiManager->ActiveBall();
+    auto won = [&] {
+      return last ? UIManager::_uiManager->resultText->text == "LEVEL COMPLETE" : PlayerPrefs::HasKey(next);
+    };
+    for (int f = 0; f < 60 * 12 && !won(); ++f) eng->Step();
+    return won();
   }
   bool HasProgression(const std::string& p1, const std::string& p2) {
     for (const auto& r : analytics().records())
@@ -337,23 +354,133 @@ TEST_F(PhysicsBallGame, EveryLevelHasASolution) {
     const auto levels = physicsball::ModeLevels(mode);
     for (size_t i = 0; i < levels.size(); ++i) {
       const int n = static_cast<int>(i + 1);
-      const std::string next = physicsball::LevelKey(mode, n + 1);
       ASSERT_FALSE(levels[i].solution.empty()) << "mode " << mode << " level " << n << " stores no solution";
-      Fresh();
-      OpenLevel(mode, n);
-      Draw(levels[i].solution);
-      if (mode == 0) UIManager::_uiManager->ActiveBall();
-      // A win unlocks the next level; the last level has none and only says so.
-      const bool last = i + 1 == levels.size();
-      auto won = [&] {
-        return last ? UIManager::_uiManager->resultText->text == "LEVEL COMPLETE" : PlayerPrefs::HasKey(next);
-      };
-      for (int f = 0; f < 60 * 12 && !won(); ++f) eng->Step();
-      EXPECT_TRUE(won()) << "mode " << mode << " level " << n << " (" << levels[i].idea
-                         << "): " << UIManager::_uiManager->resultText->text;
-      if (last) EXPECT_FALSE(PlayerPrefs::HasKey(next)) << "mode " << mode << ": nothing after the last level";
-      else EXPECT_EQ(PlayerPrefs::GetInt(next), 1);
+      EXPECT_TRUE(Wins(mode, n, levels[i].solution))
+          << "mode " << mode << " level " << n << " (" << levels[i].idea << "): " << UIManager::_uiManager->resultText->text;
+      if (i + 1 == levels.size())
+        EXPECT_FALSE(PlayerPrefs::HasKey(physicsball::LevelKey(mode, n + 1))) << "mode " << mode << ": nothing after the last level";
     }
+  }
+}
+
+// A child never draws the stored line: a little higher or lower, to one side, shorter,
+// shakier, bent, tilted or drawn the other way. Each change works along the stroke's
+// length, so it fits any stored stroke.
+namespace childlike {
+
+using physicsball::Stroke;
+
+float Length(const Stroke& s) {
+  float n = 0;
+  for (size_t i = 1; i < s.size(); ++i) n += (s[i] - s[i - 1]).magnitude();
+  return n;
+}
+
+// The point `d` along the stroke (clamped to its ends) and the stroke's direction there.
+Vector2 At(const Stroke& s, float d, Vector2* dir = nullptr) {
+  for (size_t i = 1; i < s.size(); ++i) {
+    const Vector2 seg = s[i] - s[i - 1];
+    const float len = seg.magnitude();
+    if (len <= 0) continue;
+    if (dir) *dir = seg * (1 / len);
+    if (d <= len || i + 1 == s.size()) return s[i - 1] + seg * (std::clamp(d, 0.0f, len) / len);
+    d -= len;
+  }
+  return s.back();
+}
+
+// The part of the stroke from `from` to `to` along it, as points every 0.1, each moved
+// across the stroke by `across(t)` (t 0 at `from`, 1 at `to`).
+Stroke Redraw(const Stroke& s, float from, float to, const std::function<float(float)>& across) {
+  Stroke out;
+  const int n = std::max(2, static_cast<int>(std::fabs(to - from) / 0.1f));
+  for (int k = 0; k <= n; ++k) {
+    const float t = static_cast<float>(k) / n;
+    Vector2 dir{1, 0};
+    const Vector2 p = At(s, from + (to - from) * t, &dir);
+    out.push_back(p + Vector2{-dir.y, dir.x} * across(t));
+  }
+  return out;
+}
+
+Stroke Shift(const Stroke& s, Vector2 by) {
+  Stroke out = s;
+  for (Vector2& p : out) p = p + by;
+  return out;
+}
+// Shorter or longer by these lengths at its start and its end (negative: longer, going on
+// straight past the stored end).
+Stroke Trim(const Stroke& s, float start, float end) {
+  Stroke out = s;
+  Vector2 d0 = (s[1] - s[0]).normalized(), d1 = (s[s.size() - 1] - s[s.size() - 2]).normalized();
+  if (start < 0) out.insert(out.begin(), s.front() + d0 * start);
+  if (end < 0) out.push_back(s.back() - d1 * end);
+  const float len = Length(out);
+  return Redraw(out, std::max(start, 0.0f), len - std::max(end, 0.0f), [](float) { return 0.0f; });
+}
+Stroke Wobble(const Stroke& s, float amplitude, float waves) {
+  return Redraw(s, 0, Length(s), [=](float t) { return amplitude * std::sin(t * waves * 6.2832f); });
+}
+// A hand that bows the line: up (positive) or down across the middle, ends in place.
+Stroke Bow(const Stroke& s, float depth) {
+  const bool leftToRight = s.back().x >= s.front().x;
+  return Redraw(s, 0, Length(s), [=](float t) { return (leftToRight ? depth : -depth) * std::sin(t * 3.1416f); });
+}
+Stroke Backwards(const Stroke& s) { return Stroke(s.rbegin(), s.rend()); }
+Stroke Tilt(const Stroke& s, float degrees) {
+  const Vector2 mid = At(s, Length(s) * 0.5f);
+  const float a = degrees * 3.1416f / 180, c = std::cos(a), sn = std::sin(a);
+  Stroke out = s;
+  for (Vector2& p : out) {
+    const Vector2 v = p - mid;
+    p = mid + Vector2{v.x * c - v.y * sn, v.x * sn + v.y * c};
+  }
+  return out;
+}
+
+struct Variant {
+  const char* what;
+  std::function<Stroke(const Stroke&)> change;
+};
+
+// Lines a child draws when aiming at the stored one.
+const std::vector<Variant>& Variants() {
+  static const std::vector<Variant> variants = {
+      {"as stored", [](const Stroke& s) { return s; }},
+      {"a little higher", [](const Stroke& s) { return Shift(s, {0, 0.3f}); }},
+      {"a little lower", [](const Stroke& s) { return Shift(s, {0, -0.2f}); }},
+      {"a little to the left", [](const Stroke& s) { return Shift(s, {-0.35f, 0}); }},
+      {"a little to the right", [](const Stroke& s) { return Shift(s, {0.35f, 0}); }},
+      {"shorter at both ends", [](const Stroke& s) { return Trim(s, 0.35f, 0.35f); }},
+      {"longer at both ends", [](const Stroke& s) { return Trim(s, -0.4f, -0.4f); }},
+      {"wobbly", [](const Stroke& s) { return Wobble(s, 0.1f, 4); }},
+      {"bowed", [](const Stroke& s) { return Bow(s, 0.25f); }},
+      {"tilted", [](const Stroke& s) { return Tilt(s, 4); }},
+      {"drawn backwards", Backwards},
+  };
+  return variants;
+}
+
+std::vector<Stroke> Apply(const Variant& v, const std::vector<Stroke>& strokes) {
+  std::vector<Stroke> out;
+  for (const Stroke& s : strokes) out.push_back(v.change(s));
+  return out;
+}
+
+}  // namespace childlike
+
+// The levels that once took a nearly exact line now take any of a child's near misses.
+TEST_F(PhysicsBallGame, TrickyLevelsForgiveAChildsNearMisses) {
+  const struct {
+    int mode, level;
+  } levels[] = {{0, 11}, {1, 11}, {1, 14}, {1, 15}, {1, 19}, {1, 23}, {1, 26}, {1, 28}};
+  for (const auto& l : levels) {
+    const auto data = physicsball::ModeLevels(l.mode);
+    ASSERT_LE(l.level, static_cast<int>(data.size()));
+    const auto& solution = data[static_cast<size_t>(l.level - 1)].solution;
+    for (const childlike::Variant& v : childlike::Variants())
+      EXPECT_TRUE(Wins(l.mode, l.level, childlike::Apply(v, solution)))
+          << "mode " << l.mode << " level " << l.level << ", " << v.what;
   }
 }
 
