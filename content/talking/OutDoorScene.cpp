@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
 #include "content/talking/MicrophoneNotice.h"
+#include "content/soundscape/Soundscape.h"
 #include "content/talking/OutDoorUi.h"
 #include "content/talking/TalkingSounds.h"
 #include "content/talking/TalkingSoundsCache.h"
@@ -207,7 +209,7 @@ AudioSource* MakeSource(const std::string& name, Transform* parent) {
 
 // The talking menu (UIOutDoor and its panels) joins the canvas; its start starts the
 // voice panel, so the scene's own starter leaves that to it.
-bool BuildMenuPanels(const OutDoorContent& out, content::DinoSpecies species, Light* sun) {
+panels::OutDoorPanels BuildMenuPanels(const OutDoorContent& out, content::DinoSpecies species, Light* sun) {
   panels::OutDoorPanelInputs in;
   in.canvas = out.canvas;
   in.player = out.player;
@@ -223,7 +225,7 @@ bool BuildMenuPanels(const OutDoorContent& out, content::DinoSpecies species, Li
     Ref<DinoAI> ai(out.player ? out.player->gameObject()->GetComponent<DinoAI>() : nullptr);
     built.dress->IsCreatureAIIdle = [ai] { return !ai || ai->CurrentState == ActionState::Idle; };
   }
-  return built.menu != nullptr;
+  return built;
 }
 
 }  // namespace
@@ -253,7 +255,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   OutDoorContent out;
   const int touchLayer = island::EnsureLayer(engine, "PlayerAni");
 
-  landscape::BuildTalkingLandscape();
+  const landscape::TalkingLandscape land = landscape::BuildTalkingLandscape();
   Light* sun = LightTheMeadow();
 
   // The dinosaur stands on the flat middle of the meadow, turned a little to its right
@@ -343,7 +345,22 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
     wander::AddWanderAI(body, walk);
   }
 
-  const bool menu = BuildMenuPanels(out, species, sun);
+  const panels::OutDoorPanels built = BuildMenuPanels(out, species, sun);
+  const bool menu = built.menu != nullptr;
+  // The meadow's music and ambience: they follow the sky and the pond, and fall silent
+  // while the dinosaur listens and speaks.
+  soundscape::SoundscapeInputs sound;
+  sound.sky = built.sky;
+  sound.voice = voice;
+  sound.focus = body->transform();
+  if (land.pond) {
+    sound.pondCentre = land.pond->transform()->position();
+    sound.pondRadius = landscape::TalkingLandscapeSettings{}.pondRadius;
+  }
+  // A new tune each visit; drawn outside the engine's generator, which the scene's own
+  // chances are seeded from.
+  sound.seed = std::random_device{}();
+  soundscape::BuildSoundscape(sound);
   BuildMicrophoneNotice(out.canvas);
   auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
   starter->voiceMixer = out.voiceMixer;

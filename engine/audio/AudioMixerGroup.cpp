@@ -46,12 +46,24 @@ bool AudioMixerGroup::EndBlock(int frames) {
   if (!hasInput_) {
     bool ringing = false;
     for (auto& e : effects_) ringing = ringing || e->IsRinging(framesSinceInput_);
-    if (!ringing) return false;
+    if (!ringing) {
+      appliedVolume_ = volume;  // nothing sounds, so there is nothing to glide
+      return false;
+    }
   }
   for (auto& e : effects_) e->Process(bus_.data(), frames);
-  if (volume != 1.0f) {
+  if (glideVolume && volume != appliedVolume_) {
+    const float slope = (volume - appliedVolume_) / static_cast<float>(frames);
+    for (int f = 0; f < frames; ++f) {
+      const float g = appliedVolume_ + slope * static_cast<float>(f + 1);
+      float* b = bus_.data() + static_cast<size_t>(f) * static_cast<size_t>(channels_);
+      for (int c = 0; c < channels_; ++c) b[c] *= g;
+    }
+    appliedVolume_ = volume;
+  } else if (volume != 1.0f) {
     for (size_t i = 0; i < n; ++i) bus_[i] *= volume;
   }
+  appliedVolume_ = volume;
   return true;
 }
 

@@ -21,6 +21,9 @@ class AudioMixerGroup {
 
   /// Linear gain applied after the effect chain.
   float volume = 1.0f;
+  /// When set, a change of volume glides across the next block rendered instead of
+  /// applying at once, so a fade or duck set frame by frame makes no click.
+  bool glideVolume = false;
 
   /// Appends an effect to the chain; the group owns it. Returns it for configuration.
   AudioEffect& AddEffect(std::unique_ptr<AudioEffect> effect);
@@ -55,6 +58,7 @@ class AudioMixerGroup {
   int sampleRate_ = 0;
   int channels_ = 0;
   int maxFrames_ = 0;
+  float appliedVolume_ = 1.0f;  // the gain the last block ended on
   bool hasInput_ = false;
   bool hadInput_ = false;
   int64_t framesSinceInput_ = INT64_MAX / 2;

@@ -19,6 +19,7 @@ AudioSource::~AudioSource() = default;
 void AudioSource::Sync() {
   AudioVoice& v = *voice_;
   if (v.clip != clip) v.SetClip(clip);
+  v.stream = stream;
   v.pitch = pitch;
   v.volume = volume;
   v.loop = loop;
@@ -34,7 +35,7 @@ void AudioSource::Register() {
 
 void AudioSource::Play() {
   Sync();
-  if (!clip) return;
+  if (!clip && !stream) return;
   Register();
   voice_->Play();
 }
@@ -92,7 +93,7 @@ AudioVoice& AudioSource::Voice() {
 }
 
 void AudioSource::OnEnable() {
-  if (playOnAwake && clip) Play();
+  if (playOnAwake && (clip || stream)) Play();
 }
 
 void AudioSource::OnDisable() { voice_->Stop(); }

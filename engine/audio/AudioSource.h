@@ -7,6 +7,7 @@ namespace engine {
 
 class AudioClip;
 class AudioMixerGroup;
+class AudioStream;
 class AudioVoice;
 
 /// A sound player on an object. Set the public fields, then Play; changes to the fields
@@ -21,6 +22,8 @@ class AudioSource : public Component {
   ~AudioSource() override;
 
   std::shared_ptr<AudioClip> clip;
+  /// Sound made as it plays (see AudioStream), played when there is no clip.
+  std::shared_ptr<AudioStream> stream;
   /// Playback rate (1 = as recorded, 2 = an octave up and twice as fast); [0, 3].
   float pitch = 1.0f;
   /// Linear gain; 1 = as recorded.
@@ -33,7 +36,7 @@ class AudioSource : public Component {
   /// The mixer group the sound goes through; empty = straight to the output.
   std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
 
-  /// Plays `clip` from the start (or from the position set with time / timeSamples
+  /// Plays `clip` (or `stream`) from the start (or from the position set with time / timeSamples
   /// while stopped). Does nothing without a clip.
   void Play();
   /// Stops the clip and every one-shot and rewinds.

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioStream.h"
 
 namespace engine {
 
 void AudioVoice::Play() {
   if (playing_ || paused_) position_ = 0;
-  playing_ = clip != nullptr;
+  playing_ = clip != nullptr || stream != nullptr;
   paused_ = false;
 }
 
@@ -44,7 +45,7 @@ void AudioVoice::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSca
 }
 
 bool AudioVoice::IsPlaying() const {
-  return !paused_ && ((playing_ && clip) || !oneShots_.empty());
+  return !paused_ && ((playing_ && (clip || stream)) || !oneShots_.empty());
 }
 
 float AudioVoice::time() const {
@@ -179,6 +180,21 @@ bool AudioVoice::RenderClip(const AudioClip& clip, double& position, bool loopin
   return true;
 }
 
+void AudioVoice::RenderStream(float* out, int frames, int outRate, int outChannels, float gain) {
+  const size_t n = static_cast<size_t>(frames) * static_cast<size_t>(outChannels);
+  if (streamBlock_.size() < n) streamBlock_.resize(n);
+  stream->Read(streamBlock_.data(), frames, outRate, outChannels);
+  const float from = streamGain_ < 0 ? gain : streamGain_;
+  const float slope = (gain - from) / static_cast<float>(frames);
+  for (int f = 0; f < frames; ++f) {
+    const float g = from + slope * static_cast<float>(f + 1);
+    float* o = out + static_cast<size_t>(f) * outChannels;
+    const float* s = streamBlock_.data() + static_cast<size_t>(f) * outChannels;
+    for (int c = 0; c < outChannels; ++c) o[c] += s[c] * g;
+  }
+  streamGain_ = gain;
+}
+
 void AudioVoice::Render(float* out, int frames, int outRate, int outChannels) {
   if (paused_ || frames <= 0) return;
   const float p = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.0f, 3.0f);
@@ -189,6 +205,8 @@ void AudioVoice::Render(float* out, int frames, int outRate, int outChannels) {
       playing_ = false;
       position_ = 0;
     }
+  } else if (playing_ && stream) {
+    RenderStream(out, frames, outRate, outChannels, baseGain);
   } else if (playing_) {
     playing_ = false;
   }

@@ -8,6 +8,7 @@ namespace engine {
 
 class AudioClip;
 class AudioMixerGroup;
+class AudioStream;
 
 /// The playback state of one source: a clip with position, pitch, volume, loop and mute,
 /// plus the one-shots started on it, routed to an output group. AudioSource wraps one;
@@ -18,6 +19,9 @@ class AudioMixerGroup;
 class AudioVoice {
  public:
   std::shared_ptr<AudioClip> clip;
+  /// Sound made as it plays, used when there is no clip. Pitch does not apply to it, and
+  /// its volume glides across each block, so a fade made frame by frame has no steps.
+  std::shared_ptr<AudioStream> stream;
   /// Playback rate factor (1 = as recorded, 2 = an octave up and twice as fast).
   /// Clamped to [0, 3] while mixing.
   float pitch = 1.0f;
@@ -69,8 +73,12 @@ class AudioVoice {
   static bool RenderClip(const AudioClip& clip, double& position, bool looping, float gain,
                          double step, float* out, int frames, int outChannels);
 
+  void RenderStream(float* out, int frames, int outRate, int outChannels, float gain);
+
   bool playing_ = false;
   bool paused_ = false;
+  float streamGain_ = -1;  // the gain the last stream block ended on (-1: none yet)
+  std::vector<float> streamBlock_;
   double position_ = 0;  // in clip frames, fractional
   std::vector<OneShot> oneShots_;
 };
