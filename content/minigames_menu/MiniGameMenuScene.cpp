@@ -1,7 +1,10 @@
 #include "content/minigames_menu/MiniGameMenuScene.h"
 
+#include <random>
+
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
+#include "content/soundscape/Soundscape.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -56,6 +59,13 @@ void BuildMiniGameMenuScene() {
   ui::MakeText("Text", loading->transform(), UiRect::Centered({0, 0}, {500, 60}), "Loading...", 36, Color::white());
   loading->gameObject()->SetActive(false);
   games->LoadingPanel = loading->gameObject();
+
+  // A bright tune while the player picks a game.
+  soundscape::SoundscapeInputs music;
+  music.style = soundscape::MusicStyle::Menu;
+  music.ambience = false;
+  music.seed = std::random_device{}();
+  soundscape::BuildSoundscape(music);
 }
 
 void RegisterMiniGameMenuScenes(Engine& engine) {

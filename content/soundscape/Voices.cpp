@@ -82,8 +82,8 @@ Note::Note(Instrument instrument, float hz, float amp, float pan, int64_t start,
     releaseK_ = static_cast<float>(std::exp(-1.0 / (spec.releaseSeconds * r / 3)));
     end_ = stop + static_cast<int64_t>(spec.releaseSeconds * r * 2.5);
   } else {
-    // e^-7: well under hearing in the mix.
-    end_ = start + static_cast<int64_t>((longest * 7 + spec.attackSeconds) * r);
+    // e^-5.5: some 60 dB under the note's start, lost under the rest of the music.
+    end_ = start + static_cast<int64_t>((longest * 5.5f + spec.attackSeconds) * r);
   }
 }
 
@@ -119,6 +119,13 @@ bool Note::Render(float* out, int64_t from, int frames) {
     s *= attack_ * release_;
     out[2 * f] += s * gainL_;
     out[2 * f + 1] += s * gainR_;
+  }
+  // Overtones die long before the note: stop working on those that have (the fastest
+  // dying come last in every instrument).
+  while (count_ > 1) {
+    const Partial& p = partials_[static_cast<size_t>(count_ - 1)];
+    if ((p.re * p.re + p.im * p.im) * p.amp * p.amp > 1e-8 || p.cr * p.cr + p.ci * p.ci >= 1.0) break;
+    --count_;
   }
   return to < end_;
 }

@@ -1,0 +1,65 @@
+// A player's way through the game with the sound on: from the start screen into the
+// talking scene (music and ambience), to the mini-game menu (its own tune) and back.
+// The mixed output, written to a file as the game plays, is not silent where music
+// should be and never clips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "tests/e2e/PlayerRun.h"
+
+namespace {
+
+using e2e::PlayerRun;
+
+class SoundJourney : public e2e::PlayerTest {};
+
+float Rms(const engine::AudioClip& clip, float from, float to) {
+  const int ch = clip.channels();
+  const size_t a = static_cast<size_t>(from * clip.frequency()), b = static_cast<size_t>(to * clip.frequency());
+  double sum = 0;
+  for (size_t i = a; i < b && i < static_cast<size_t>(clip.samples()); ++i) {
+    const float v = clip.Data()[i * ch];
+    sum += static_cast<double>(v) * v;
+  }
+  return b > a ? static_cast<float>(std::sqrt(sum / static_cast<double>(b - a))) : 0.0f;
+}
+
+TEST_F(SoundJourney, MusicPlaysInTheTalkingSceneAndTheMenuAndTheMixNeverClips) {
+  const std::string wav = (dir / "mix.wav").string();
+  PlayerRun r = Play(Script("wait 7\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "wait 2\n"
+                            "expect-audio-playing Music\n"
+                            "expect-audio-playing Ambience\n"
+                            "tap-ui SmallGames\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 3\n"
+                            "expect-scene SmallGames\n"
+                            "expect-audio-playing Music\n"
+                            "wait 8\n"
+                            "tap-ui Back\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "wait 3\n"
+                            "expect-audio-playing Music\n"),
+                     {"--audio-out", wav});
+  ASSERT_TRUE(r.ok()) << r.err;
+  auto mix = engine::AudioClip::LoadWav(wav);
+  ASSERT_TRUE(mix);
+  float peak = 0;
+  for (int i = 0; i < mix->samples() * mix->channels(); ++i) peak = std::max(peak, std::fabs(mix->Data()[i]));
+  EXPECT_LT(peak, 0.98f) << "the mix clips";
+  // The talking scene after its entry roar, and the menu once its tune is going.
+  EXPECT_GT(Rms(*mix, 11.5f, 13.0f), 0.003f) << "the talking scene is silent";
+  EXPECT_GT(Rms(*mix, 17.0f, 24.0f), 0.003f) << "the menu is silent";
+}
+
+}  // namespace
