@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "minigames/colouring/CameraControls.h"
 #include "minigames/colouring/PaintBehaviours.h"
@@ -32,8 +33,8 @@ using namespace engine;
 namespace {
 
 const Color kPaper{0.97f, 0.94f, 0.86f, 1};
-const Color kInk{0.15f, 0.12f, 0.10f, 1};
-const Color kButton{1, 1, 1, 0.95f};
+const Color kInk = theme::kInk;
+const Color kButton = theme::kCard;
 
 // The brush colours: bright, and none of them white or the outline black.
 const Color32 kBrushColors[] = {
@@ -191,8 +192,29 @@ class PressRelay : public Behaviour, public IPointerDownHandler, public IPointer
 Canvas* BookCanvas(const std::string& title) {
   Canvas* canvas = ui::MakeCanvas("Canvas");
   ui::MakePanel("Background", canvas->transform(), UiRect::Fill(), kPaper)->raycastTarget = false;
-  ui::MakeText("Title", canvas->transform(), UiRect::At({0.5f, 1}, {0, -34}, {600, 50}), title, 32, kInk);
+  // Narrow enough to stay clear of the back button on a 4:3 screen.
+  theme::MakeTitle("Title", canvas->transform(), UiRect::At({0.5f, 1}, {0, -10}, {340, 52}), title, 32, kInk);
   return canvas;
+}
+
+// The book's buttons: the theme's, with an icon.
+Button* BookButton(const std::string& name, Transform* parent, const UiRect& rect, const std::string& label,
+                   theme::Icon icon, int fontSize = 22, Color color = kButton) {
+  return theme::MakeButton(name, parent, rect, color, label, fontSize, icon);
+}
+
+// A copy of a picture a shade darker: the look of a switched-off button.
+SpritePtr Darker(const SpritePtr& sprite, float factor) {
+  const Texture2D& from = *sprite->texture;
+  auto tex = std::make_shared<Texture2D>(from.width(), from.height());
+  for (int y = 0; y < from.height(); ++y)
+    for (int x = 0; x < from.width(); ++x) {
+      Color32 c = from.GetPixel(x, y);
+      auto f = [factor](uint8_t v) { return static_cast<uint8_t>(v * factor); };
+      tex->SetPixel(x, y, Color32{f(c.r), f(c.g), f(c.b), c.a});
+    }
+  tex->Apply();
+  return Sprite::Create(tex);
 }
 
 UIEvents* BookEvents(const std::string& escapeScene, bool leave) {
@@ -221,15 +243,15 @@ Camera* OrthoMainCamera() {
 // A confirm dialog: a dimmed full-screen blocker with a box, a question and two buttons.
 GameObject* ConfirmDialog(Transform* parent, const std::string& name, const std::string& question,
                           const std::string& yesLabel, const std::string& noLabel) {
-  Image* blocker = ui::MakePanel(name, parent, UiRect::Fill(), Color{0, 0, 0, 0.45f});
+  Image* blocker = ui::MakePanel(name, parent, UiRect::Fill(), theme::kBackdrop);
   blocker->gameObject()->AddComponent<Dialog>();
-  ui::MakePanel("Box", blocker->transform(), UiRect::Centered({0, 0}, {420, 220}), kPaper);
-  ui::MakeText("Question", blocker->transform(), UiRect::Centered({0, 40}, {400, 80}), question, 26, kInk);
-  ui::MakeButton("YesButton", blocker->transform(), UiRect::Centered({-90, -50}, {150, 56}), Color{0.55f, 0.85f, 0.45f, 1},
-                 yesLabel, 24);
+  theme::MakePanel("Box", blocker->transform(), UiRect::Centered({0, 0}, {420, 220}));
+  theme::MakeTitle("Question", blocker->transform(), UiRect::Centered({0, 40}, {380, 80}), question, 26, kInk);
+  BookButton("YesButton", blocker->transform(), UiRect::Centered({-90, -50}, {150, 56}), yesLabel, theme::Icon::Check, 24,
+             theme::kGreen);
   if (!noLabel.empty())
-    ui::MakeButton("NoButton", blocker->transform(), UiRect::Centered({90, -50}, {150, 56}), Color{0.95f, 0.6f, 0.55f, 1},
-                   noLabel, 24);
+    BookButton("NoButton", blocker->transform(), UiRect::Centered({90, -50}, {150, 56}), noLabel, theme::Icon::Close, 24,
+               theme::kRed);
   blocker->gameObject()->SetActive(false);
   return blocker->gameObject();
 }
@@ -252,6 +274,7 @@ void BuildSelectAlbum(Engine&) {
     float x = 640.0f * static_cast<float>(k) + 190.0f;  // the left edge of a centred card
     Button* b = ui::MakeButton("Album" + std::to_string(k + 1), content,
                                UiRect::At({0, 0.5f}, {x, 0}, {260, 260}), Color::white(), "", 24);
+    theme::Style(b->GetComponent<Image>(), {260, 260}, theme::kPanelRadius, true);
     const auto& first = sm->albums[k].shapes.front();
     SpritePtr cover = first.history.imageReference && first.history.imageReference->sprite
                           ? first.history.imageReference->sprite
@@ -260,14 +283,16 @@ void BuildSelectAlbum(Engine&) {
     coverImage->raycastTarget = false;
     if (first.sprite2 && first.sprite2 != first.sprite)
       ui::MakeImage("Lines", coverImage->transform(), UiRect::Fill(), Color::white(), first.sprite2)->raycastTarget = false;
-    ui::MakeText("Label", b->transform(), UiRect::At({0.5f, 0}, {0, -22}, {260, 40}), colouring::AlbumTitle(k), 24, kInk);
+    ui::MakeText("Label", b->transform(), UiRect::At({0.5f, 0}, {0, -24}, {260, 40}), colouring::AlbumTitle(k), 24, kInk)
+        ->fontStyle = FontStyle::Bold;
     int number = static_cast<int>(k) + 1;
     b->onClick.Add([number] {
       if (UIEvents::instance) UIEvents::instance->LoadAlbumScene(number);
     });
     Image* dot = ui::MakeImage("Dot" + std::to_string(k), canvas->transform(),
                                UiRect::At({0.5f, 0}, {(static_cast<float>(k) - (static_cast<float>(albums) - 1) / 2) * 36, 60}, {22, 22}),
-                               k == 0 ? Color::white() : Color{1, 1, 1, 0.4f}, SolidSprite({60, 60, 60, 255}));
+                               k == 0 ? theme::kOrange : theme::kLocked,
+                               Engine::Get().System<theme::ThemeArt>().Circle(22));
     auto* dotButton = dot->gameObject()->AddComponent<Button>();
     auto* pointer = dot->gameObject()->AddComponent<Pointer>();
     pointer->Index = static_cast<int>(k);
@@ -276,7 +301,8 @@ void BuildSelectAlbum(Engine&) {
       if (UIEvents::instance) UIEvents::instance->PointerButtonEvent(pointer);
     });
   }
-  Button* back = ui::MakeButton("BackButton", canvas->transform(), UiRect::At({0, 1}, {70, -34}, {120, 50}), kButton, "Back", 24);
+  Button* back = BookButton("BackButton", canvas->transform(), UiRect::At({0, 1}, {10, -10}, {120, 52}), "Back",
+                            theme::Icon::Back);
   back->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->LeaveApp();
   });
@@ -311,6 +337,7 @@ void BuildAlbum(Engine&) {
       float y = ((static_cast<float>(rows) - 1) / 2 - static_cast<float>(row)) * cell - 38;
       Button* b = ui::MakeButton("Shape" + std::to_string(i + 1), canvas->transform(), UiRect::Centered({x, y}, {cell - 10, cell - 10}),
                                  Color::white(), "", 24);
+      theme::Style(b->GetComponent<Image>(), {cell - 10, cell - 10}, theme::kButtonRadius, true);
       const auto& shape = album.shapes[static_cast<size_t>(i)];
       // The list shows each picture as it is painted so far.
       SpritePtr thumb = shape.history.imageReference && shape.history.imageReference->sprite
@@ -330,7 +357,8 @@ void BuildAlbum(Engine&) {
       });
     }
   }
-  Button* back = ui::MakeButton("BackButton", canvas->transform(), UiRect::At({0, 1}, {70, -34}, {120, 50}), kButton, "Back", 24);
+  Button* back = BookButton("BackButton", canvas->transform(), UiRect::At({0, 1}, {10, -10}, {120, 52}), "Back",
+                            theme::Icon::Back);
   back->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->LoadSelectAlbumScene();
   });
@@ -366,7 +394,8 @@ void BuildGame(Engine&) {
   auto* gm = GameObject::Create("GameManager")->AddComponent<PaintShapes::GameManager>();
   gm->middleCamera = middle;
   gm->arrowSprite = ArrowSprite();
-  gm->shapeOrder = ui::MakeText("ShapeOrder", root, UiRect::At({0.5f, 1}, {0, -8}, {200, 36}), "1/1", 28, kInk);
+  gm->shapeOrder = ui::MakeText("ShapeOrder", root, UiRect::At({0.5f, 1}, {0, -6}, {160, 36}), "1/1", 26, kInk);
+  gm->shapeOrder->fontStyle = FontStyle::Bold;
 
   // Brushes: two columns on the left, the last slot a brush the colour picker sets.
   std::vector<Brush*> brushes;
@@ -376,6 +405,8 @@ void BuildGame(Engine&) {
     float x = 50 + 85 * static_cast<float>(i % 2), y = -50 - 62 * static_cast<float>(i / 2);
     Button* b = ui::MakeButton("Brush" + std::to_string(i + 1), root, UiRect::At({0, 1}, {x, y}, {54, 54}),
                                ToColor(colour));
+    // Round paint pots.
+    theme::Style(b->GetComponent<Image>(), {54, 54}, 27, true);
     auto* brush = b->gameObject()->AddComponent<Brush>();
     brush->value = colour;
     brush->picture = SolidSprite(colour);
@@ -389,22 +420,25 @@ void BuildGame(Engine&) {
 
   // The colour picker: a panel of swatches over the picture; a swatch paints the picker's
   // brush and chooses it.
-  Button* more = ui::MakeButton("ColourPickerButton", root, UiRect::At({0, 1}, {135, -50 - 62 * 5}, {54, 54}), kButton, "+", 34);
+  Button* more = BookButton("ColourPickerButton", root, UiRect::At({0, 1}, {135, -50 - 62 * 5}, {54, 54}), "",
+                            theme::Icon::Plus);
+  theme::Style(more->GetComponent<Image>(), {54, 54}, 27, true);
   // On its own canvas above the book, behind a dimmed blocker: nothing under it takes a
   // tap, and a tap beside the panel closes it.
   Canvas* pickerCanvas = ui::MakeCanvas("PickerCanvas", {800, 480}, 1, 3);
-  Image* picker = ui::MakePanel("ColourPicker", pickerCanvas->transform(), UiRect::Fill(), Color{0, 0, 0, 0.4f});
+  Image* picker = ui::MakePanel("ColourPicker", pickerCanvas->transform(), UiRect::Fill(), theme::kBackdrop);
   picker->gameObject()->AddComponent<Button>()->onClick.Add([panel = picker->gameObject()] {
     if (UIEvents::instance) UIEvents::instance->EnableGameManager();
     panel->SetActive(false);
   });
-  Image* box = ui::MakePanel("PickerBox", picker->transform(), UiRect::Centered({0, 0}, {460, 340}), Color{1, 1, 1, 0.98f});
-  ui::MakeText("PickerTitle", box->transform(), UiRect::At({0.5f, 1}, {0, -26}, {300, 40}), "Pick a colour", 26, kInk);
+  Image* box = theme::MakePanel("PickerBox", picker->transform(), UiRect::Centered({0, 0}, {460, 340}));
+  theme::MakeTitle("PickerTitle", box->transform(), UiRect::At({0.5f, 1}, {0, -10}, {300, 44}), "Pick a colour", 26, kInk);
   const std::vector<Color32> swatches = PickerColors();
   for (size_t i = 0; i < swatches.size(); ++i) {
     const float x = -175 + 50 * static_cast<float>(i % 8), y = 80 - 50 * static_cast<float>(i / 8);
     Button* sw = ui::MakeButton("Swatch" + std::to_string(i + 1), box->transform(), UiRect::Centered({x, y}, {42, 42}),
                                 ToColor(swatches[i]));
+    theme::Style(sw->GetComponent<Image>(), {42, 42}, 21, false);
     const Color32 c = swatches[i];
     GameObject* panel = picker->gameObject();
     sw->onClick.Add([custom, sw, c, panel] {
@@ -418,7 +452,8 @@ void BuildGame(Engine&) {
       panel->SetActive(false);
     });
   }
-  ui::MakeButton("PickerClose", box->transform(), UiRect::At({1, 1}, {-30, -26}, {44, 40}), Color{0.92f, 0.92f, 0.92f, 1}, "X", 24)
+  BookButton("PickerClose", box->transform(), UiRect::At({1, 1}, {-30, -26}, {44, 44}), "", theme::Icon::Close, 24,
+             theme::kRed)
       ->onClick.Add([panel = picker->gameObject()] {
         if (UIEvents::instance) UIEvents::instance->EnableGameManager();
         panel->SetActive(false);
@@ -433,48 +468,48 @@ void BuildGame(Engine&) {
   if (FloodFill::instance)
     for (Color32 c : swatches) FloodFill::instance->AddAllowedColor(c);
 
-  auto button = [&](const std::string& name, const std::string& label, float y) {
-    return ui::MakeButton(name, root, UiRect::At({1, 1}, {-15, y}, {160, 44}), kButton, label, 22);
+  auto button = [&](const std::string& name, const std::string& label, float y, theme::Icon icon) {
+    return BookButton(name, root, UiRect::At({1, 1}, {-15, y}, {160, 44}), label, icon, 20);
   };
-  button("UndoButton", "Undo", -70)->onClick.Add([] {
+  button("UndoButton", "Undo", -70, theme::Icon::Undo)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->UndoClickEvent();
   });
-  button("RedoButton", "Redo", -120)->onClick.Add([] {
+  button("RedoButton", "Redo", -120, theme::Icon::Redo)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->RedoClickEvent();
   });
-  button("TrashButton", "Clear", -170)->onClick.Add([] {
+  button("TrashButton", "Clear", -170, theme::Icon::Trash)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->ShowTrashConfirmDialog();
   });
-  button("ResetZoomButton", "Fit", -220)->onClick.Add([] {
+  button("ResetZoomButton", "Fit", -220, theme::Icon::Fit)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->ResetZoom();
   });
-  Button* zin = button("ZoomInButton", "Zoom +", -270);
+  Button* zin = button("ZoomInButton", "Zoom +", -270, theme::Icon::ZoomIn);
   auto* zinRelay = zin->gameObject()->AddComponent<PressRelay>();
   zinRelay->onPress = [zoom] { zoom->OnZoomInPress(); };
   zinRelay->onRelease = [zoom] { zoom->OnZoomInPressRelease(); };
-  Button* zout = button("ZoomOutButton", "Zoom -", -320);
+  Button* zout = button("ZoomOutButton", "Zoom -", -320, theme::Icon::ZoomOut);
   auto* zoutRelay = zout->gameObject()->AddComponent<PressRelay>();
   zoutRelay->onPress = [zoom] { zoom->OnZoomOutPress(); };
   zoutRelay->onRelease = [zoom] { zoom->OnZoomOutPressRelease(); };
-  Button* music = button("MusicButton", "Music", -370);
+  Button* music = button("MusicButton", "Music", -370, theme::Icon::Music);
   auto* toggle = music->gameObject()->AddComponent<MusicToggle>();
-  toggle->musicOn = SolidSprite({255, 255, 255, 255});
-  toggle->musicOff = SolidSprite({170, 170, 170, 255});
+  toggle->musicOn = music->GetComponent<Image>()->sprite;
+  toggle->musicOff = Darker(toggle->musicOn, 0.68f);
   toggle->musicButton = music->GetComponent<Image>();
   music->onClick.Add([toggle] { toggle->ToggleMusic(); });
-  Button* share = button("ShareButton", "Share", -420);
+  Button* share = button("ShareButton", "Share", -420, theme::Icon::Share);
   auto* sharer = share->gameObject()->AddComponent<NativeShare>();
   sharer->shareButton = share;
   share->onClick.Add([sharer] { sharer->ShareScreenshotWithText("My colouring picture"); });
 
-  ui::MakeButton("PreviousButton", root, UiRect::At({0.5f, 1}, {-150, -8}, {80, 34}), kButton, "Prev", 20)
+  BookButton("PreviousButton", root, UiRect::At({0.5f, 1}, {-135, -4}, {96, 36}), "Prev", theme::Icon::Back, 18)
       ->onClick.Add([] {
         if (UIEvents::instance) UIEvents::instance->PreviousButtonClickEvent();
       });
-  ui::MakeButton("NextButton", root, UiRect::At({0.5f, 1}, {150, -8}, {80, 34}), kButton, "Next", 20)->onClick.Add([] {
+  BookButton("NextButton", root, UiRect::At({0.5f, 1}, {135, -4}, {96, 36}), "Next", theme::Icon::Next, 18)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->NextButtonClickEvent();
   });
-  ui::MakeButton("BackButton", root, UiRect::At({0, 0}, {15, 12}, {120, 40}), kButton, "Back", 22)->onClick.Add([] {
+  BookButton("BackButton", root, UiRect::At({0, 0}, {15, 10}, {120, 44}), "Back", theme::Icon::Back)->onClick.Add([] {
     if (UIEvents::instance) UIEvents::instance->LoadAlbumScene();
   });
 
@@ -531,10 +566,13 @@ ShapesManager* EnsureBookSingletons() {
     Canvas* canvas = ui::MakeCanvas("LoadingDataCanvas", {800, 480}, 1, 10);
     auto* ldc = canvas->gameObject()->AddComponent<LoadingDataCanvas>();
     Image* panel = ui::MakePanel("LoadingPanel", canvas->transform(), UiRect::Fill(), kPaper);
-    ui::MakeText("Label", panel->transform(), UiRect::Centered({0, 40}, {400, 50}), "Loading...", 30, kInk);
+    theme::MakeTitle("Label", panel->transform(), UiRect::Centered({0, 40}, {400, 50}), "Loading...", 30, kInk);
     ldc->loadingPanel = panel->gameObject();
     ldc->loadingPanelProgress = ui::MakeProgressBar("Progress", panel->transform(), UiRect::Centered({0, -20}, {400, 24}),
-                                                    Color{0.8f, 0.8f, 0.8f, 1}, Color{0.4f, 0.75f, 0.35f, 1}, 0);
+                                                    theme::kCardDeep, theme::kGreen, 0);
+    if (Transform* back = panel->transform()->Find("Progress"))
+      theme::Style(back->gameObject()->GetComponent<Image>(), {400, 24}, 12, true);
+    ldc->loadingPanelProgress->sprite = Engine::Get().System<theme::ThemeArt>().Rounded(392, 16, 8);
     panel->gameObject()->SetActive(false);
   }
   if (!FloodFill::instance) GameObject::Create("FloodFill")->AddComponent<FloodFill>();

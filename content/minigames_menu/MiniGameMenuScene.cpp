@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "minigames/menu/UIGames.h"
 
@@ -24,39 +25,46 @@ void BuildMiniGameMenuScene() {
 
   Canvas* canvas = ui::MakeCanvas("Canvas");
   auto* games = GameObject::Create("UIGames")->AddComponent<UIGames>();
-  ui::MakeText("Title", canvas->transform(), UiRect::At({0.5f, 1}, {0, -45}, {700, 60}), "Mini games", 40,
-               Color{0.12f, 0.20f, 0.35f, 1});
+  // The title on a card in the top row, clear of the back button on a 4:3 screen.
+  Image* titleCard = theme::MakePanel("TitleCard", canvas->transform(), UiRect::At({0.5f, 1}, {0, -10}, {300, 62}));
+  titleCard->raycastTarget = false;
+  theme::MakeTitle("Title", titleCard->transform(), UiRect::Fill(6), "Mini games", 36, theme::kInk);
 
   struct Entry {
     const char* scene;
     const char* label;
     Color color;
+    theme::Icon icon;
   };
   const Entry entries[] = {
-      {minigames::kFallingScene, "Bubble Drop", Color{0.98f, 0.78f, 0.30f, 1}},
-      {minigames::kBallScene, "Ball Puzzle", Color{0.55f, 0.85f, 0.45f, 1}},
-      {minigames::kPaintScene, "Colouring", Color{0.85f, 0.55f, 0.90f, 1}},
+      {minigames::kFallingScene, "Bubble Drop", theme::kOrange, theme::Icon::Heart},
+      {minigames::kBallScene, "Ball Puzzle", theme::kGreen, theme::Icon::Puzzle},
+      {minigames::kPaintScene, "Colouring", theme::kPurple, theme::Icon::Brush},
   };
-  float y = 70;
+  float y = 62;
   for (const Entry& e : entries) {
-    Button* b = ui::MakeButton(e.scene, canvas->transform(), UiRect::Centered({120, y}, {260, 70}), e.color,
-                               e.label, 30);
+    Button* b = theme::MakeButton(e.scene, canvas->transform(), UiRect::Centered({120, y}, {270, 76}), e.color,
+                                  e.label, 28, e.icon);
     std::string scene = e.scene;
     Ref<UIGames> menu(games);
     b->onClick.Add([menu, scene] {
       if (menu) menu->SelectGames(scene);
     });
-    y -= 95;
+    y -= 94;
   }
-  Button* back = ui::MakeButton("Back", canvas->transform(), UiRect::At({0, 1}, {75, -45}, {120, 54}),
-                                Color{1, 1, 1, 0.9f}, "Back", 26);
+  Button* back = theme::MakeButton("Back", canvas->transform(), UiRect::At({0, 1}, {10, -10}, {120, 54}), theme::kCard,
+                                   "Back", 24, theme::Icon::Back);
   Ref<UIGames> menu(games);
   back->onClick.Add([menu] {
     if (menu) menu->ExitGames();
   });
 
-  Image* loading = ui::MakePanel("LoadingPanel", canvas->transform(), UiRect::Fill(), Color{0.1f, 0.12f, 0.2f, 0.92f});
-  ui::MakeText("Text", loading->transform(), UiRect::Centered({0, 0}, {500, 60}), "Loading...", 36, Color::white());
+  // Opaque: the menu does not show through while the game loads.
+  Image* loading = ui::MakePanel("LoadingPanel", canvas->transform(), UiRect::Fill(), theme::kBlue);
+  Image* card = theme::MakePanel("Card", loading->transform(), UiRect::Centered({0, 0}, {360, 110}));
+  card->raycastTarget = false;
+  theme::MakeIcon("Icon", card->transform(), UiRect::At({0, 0.5f}, {34, 0}, {60, 60}), theme::Icon::Games, 40, theme::kBlue);
+  theme::MakeTitle("Text", card->transform(), UiRect::Stretch({0, 0}, {1, 1}, {100, 10}, {-20, -10}), "Loading...", 34);
   loading->gameObject()->SetActive(false);
   games->LoadingPanel = loading->gameObject();
 

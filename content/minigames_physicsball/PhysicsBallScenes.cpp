@@ -20,6 +20,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "minigames/physicsball/PhysicsBall.h"
 
@@ -29,63 +31,11 @@ using ZederOzozedezoz::GameManager;
 
 namespace {
 
-const Color kButton{1, 1, 1, 0.92f};
-const Color kInk{0.15f, 0.15f, 0.2f, 1};
+const Color kButton = theme::kCard;
+const Color kInk = theme::kInk;
 
-// A small round icon, crossed out for "off", so the toggles read without pictures.
-enum class Glyph { Dot, Pause, Play };
-
-SpritePtr MakeIcon(const std::string& name, Color color, bool crossed, Glyph glyph = Glyph::Dot) {
-  const int n = 48;
-  auto tex = std::make_shared<Texture2D>(n, n, Color32{0, 0, 0, 0});
-  tex->name = name;
-  auto c32 = [](Color c) {
-    return Color32{static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255),
-                   255};
-  };
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const float dx = x - n / 2.0f + 0.5f, dy = y - n / 2.0f + 0.5f;
-      const float d = std::sqrt(dx * dx + dy * dy);
-      if (d > n / 2.0f - 1) continue;
-      Color px = color;
-      if (glyph == Glyph::Pause && std::fabs(dy) < 12 && (std::fabs(dx - 6) < 3 || std::fabs(dx + 6) < 3))
-        px = Color::white();
-      if (glyph == Glyph::Play && dx > -8 && dx < 12 && std::fabs(dy) < (12 - dx) * 0.6f) px = Color::white();
-      if (glyph == Glyph::Dot && d < 8) px = Color::white();
-      if (crossed && std::fabs(dx + dy) < 3.5f) px = Color{0.85f, 0.1f, 0.1f, 1};
-      tex->SetPixel(x, y, c32(px));
-    }
-  tex->Apply();
-  auto s = Sprite::Create(tex);
-  s->name = name;
-  return s;
-}
-
-// A small padlock: the sign on a level not yet opened.
-SpritePtr MakeLock() {
-  const int n = 48;
-  auto tex = std::make_shared<Texture2D>(n, n, Color32{0, 0, 0, 0});
-  tex->name = "Lock";
-  const Color32 body{70, 62, 90, 255}, shine{120, 110, 150, 255}, hole{20, 18, 30, 255};
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const float dx = x + 0.5f - n / 2.0f, dy = y + 0.5f;
-      // The shackle: a thick arch over the body.
-      const float r = std::sqrt(dx * dx + (dy - 26) * (dy - 26));
-      if (dy > 26 && r > 8 && r < 13) tex->SetPixel(x, y, body);
-      if (dy <= 26 && dy > 20 && std::fabs(dx) > 8 && std::fabs(dx) < 13) tex->SetPixel(x, y, body);
-      // The body, with a keyhole.
-      if (std::fabs(dx) < 17 && dy > 4 && dy < 26) {
-        tex->SetPixel(x, y, dy > 21 ? shine : body);
-        const float kr = std::sqrt(dx * dx + (dy - 16) * (dy - 16));
-        if (kr < 3.5f || (std::fabs(dx) < 1.6f && dy > 8 && dy < 16)) tex->SetPixel(x, y, hole);
-      }
-    }
-  tex->Apply();
-  auto s = Sprite::Create(tex);
-  s->name = "Lock";
-  return s;
+SpritePtr Badge(Color fill, theme::Icon icon, bool crossed = false) {
+  return Engine::Get().System<theme::ThemeArt>().Badge(96, fill, icon, theme::kWhite, crossed);
 }
 
 // A short looping tune of plain sine notes: the puzzle's background music.
@@ -135,9 +85,8 @@ Camera* MakeFlatCamera(Color background) {
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const UiRect& rect, const std::string& label,
-                   Color color = kButton, int fontSize = 26) {
-  Button* b = ui::MakeButton(name, parent, rect, color, label, fontSize);
-  return b;
+                   Color color = kButton, int fontSize = 26, theme::Icon icon = theme::Icon::None) {
+  return theme::MakeButton(name, parent, rect, color, label, fontSize, icon);
 }
 
 GameObject* MakeWall(const std::string& name, Vector3 position, Vector2 size) {
@@ -161,48 +110,57 @@ void BuildPhysicsBallHome() {
 
   Canvas* canvas = ui::MakeCanvas("Canvas");
   Transform* root = canvas->transform();
-  ui::MakeText("Title", root, UiRect::At({0.5f, 1}, {0, -70}, {700, 80}), "DRAW & ROLL", 56,
-               Color{0.12f, 0.2f, 0.4f, 1});
-  auto* star = ui::MakeImage("TitleStar", root, UiRect::At({0.5f, 1}, {250, -70}, {44, 44}),
-                             Color{1, 0.85f, 0.1f, 1});
+  // The title on a card below the back button's row, its star spinning at the corner.
+  Image* titleCard = theme::MakePanel("TitleCard", root, UiRect::At({0.5f, 1}, {0, -76}, {420, 96}));
+  titleCard->raycastTarget = false;
+  theme::MakeTitle("Title", titleCard->transform(), UiRect::Fill(10), "DRAW & ROLL", 52, theme::kBlue);
+  auto* star = theme::MakeIcon("TitleStar", titleCard->transform(), UiRect::At({1, 1}, {-2, 14}, {48, 48}),
+                               theme::Icon::Star, 40, theme::kGold);
   star->gameObject()->AddComponent<RotateUI>()->speed = 60;
 
   auto* home = GameObject::Create("HomeManager")->AddComponent<HomeManager>();
-  Button* play = MakeButton("playBtn", root, UiRect::Centered({0, 20}, {240, 70}), "PLAY", Color{0.3f, 0.8f, 0.4f, 1}, 32);
-  Button* more = MakeButton("moreGameBtn", root, UiRect::Centered({0, -70}, {240, 60}), "MORE GAMES");
-  Button* single = MakeButton("singleBallBtn", root, UiRect::Centered({-140, 20}, {240, 70}), "SINGLE BALL",
-                              Color{1, 0.75f, 0.4f, 1});
-  Button* multi = MakeButton("multiBallBtn", root, UiRect::Centered({140, 20}, {240, 70}), "MULTI BALL",
-                             Color{0.55f, 0.7f, 1, 1});
+  Button* play = MakeButton("playBtn", root, UiRect::Centered({0, 0}, {240, 70}), "PLAY", theme::kGreen, 32,
+                            theme::Icon::Play);
+  Button* more = MakeButton("moreGameBtn", root, UiRect::Centered({0, -90}, {240, 60}), "MORE GAMES", theme::kPurple, 22,
+                            theme::Icon::Games);
+  Button* single = MakeButton("singleBallBtn", root, UiRect::Centered({-135, 0}, {250, 70}), "SINGLE BALL",
+                              theme::kOrange, 24, theme::Icon::Coin);
+  Button* multi = MakeButton("multiBallBtn", root, UiRect::Centered({135, 0}, {250, 70}), "MULTI BALL", theme::kBlue, 24,
+                             theme::Icon::Puzzle);
   single->gameObject()->SetActive(false);
   multi->gameObject()->SetActive(false);
-  Button* exit = MakeButton("ExitGame", root, UiRect::At({0, 1}, {70, -45}, {110, 50}), "BACK");
+  Button* exit = MakeButton("ExitGame", root, UiRect::At({0, 1}, {10, -10}, {110, 52}), "BACK", kButton, 20,
+                            theme::Icon::Back);
 
   // The level selector: ten buttons a page.
   // Over the whole screen: the home's own buttons stay out of reach while it is open.
-  Image* panel = ui::MakePanel("levelPanel", root, UiRect::Fill(), Color{0.1f, 0.15f, 0.3f, 0.92f});
-  Transform* pt = panel->transform();
+  Image* panel = ui::MakePanel("levelPanel", root, UiRect::Fill(), theme::kBackdrop);
   auto* levels = panel->gameObject()->AddComponent<LevelManager>();
-  ui::MakeText("LevelTitle", pt, UiRect::At({0.5f, 1}, {0, -40}, {500, 50}), "CHOOSE A LEVEL", 34, Color::white());
-  SpritePtr lock = MakeLock();
+  // An opaque card narrow enough for a 4:3 screen (640 units wide).
+  Transform* pt = theme::MakePanel("Card", panel->transform(), UiRect::Centered({0, 0}, {600, 440}))->transform();
+  theme::MakeTitle("LevelTitle", pt, UiRect::At({0.5f, 1}, {0, -14}, {440, 50}), "CHOOSE A LEVEL", 32, theme::kBlue);
   for (int k = 0; k < 10; ++k) {
-    const float x = -240.0f + (k % 5) * 120.0f;
-    const float y = k < 5 ? 50.0f : -60.0f;
-    Button* b = MakeButton("Level" + std::to_string(k + 1), pt, UiRect::Centered({x, y}, {90, 90}),
+    const float x = -224.0f + (k % 5) * 112.0f;
+    const float y = k < 5 ? 62.0f : -46.0f;
+    Button* b = MakeButton("Level" + std::to_string(k + 1), pt, UiRect::Centered({x, y}, {92, 92}),
                            std::to_string(k + 1), Color::white(), 34);
     levels->levelList.emplace_back(b);
-    // Shown over the number while the level is shut.
-    ui::MakeImage("Lock", b->transform(), UiRect::At({1, 1}, {-4, -4}, {26, 26}), Color::white(), lock)->raycastTarget = false;
+    // Shown while the level is shut: a padlock in the tile's corner.
+    theme::MakeIcon("Lock", b->transform(), UiRect::At({1, 1}, {-6, -4}, {28, 28}), theme::Icon::Lock, 22, kInk);
     const int index = k + 1;
     Ref<LevelManager> lm(levels);
     b->onClick.Add([lm, index] {
       if (lm) lm->LoadLevel(index);
     });
   }
-  Button* prev = MakeButton("PrePage", pt, UiRect::At({0.5f, 0}, {-160, 45}, {90, 50}), "<");
-  Button* next = MakeButton("NextPage", pt, UiRect::At({0.5f, 0}, {160, 45}, {90, 50}), ">");
-  levels->pageText = ui::MakeText("pageText", pt, UiRect::At({0.5f, 0}, {0, 45}, {120, 50}), "1/1", 30, Color::white());
-  Button* close = MakeButton("CloseLevelSelector", pt, UiRect::At({1, 1}, {-45, -40}, {60, 50}), "X");
+  Button* prev = MakeButton("PrePage", pt, UiRect::At({0.5f, 0}, {-150, 46}, {90, 52}), "", theme::kBlue, 26,
+                            theme::Icon::Back);
+  Button* next = MakeButton("NextPage", pt, UiRect::At({0.5f, 0}, {150, 46}, {90, 52}), "", theme::kBlue, 26,
+                            theme::Icon::Next);
+  levels->pageText = ui::MakeText("pageText", pt, UiRect::At({0.5f, 0}, {0, 46}, {120, 50}), "1/1", 28, kInk);
+  levels->pageText->fontStyle = FontStyle::Bold;
+  Button* close = MakeButton("CloseLevelSelector", pt, UiRect::At({1, 1}, {-12, -12}, {52, 52}), "", theme::kRed, 24,
+                             theme::Icon::Close);
   const int most = static_cast<int>(std::max(physicsball::ModeLevels(0).size(), physicsball::ModeLevels(1).size()));
   levels->maxPage = std::max(1, (most + 9) / 10);
   panel->gameObject()->SetActive(false);
@@ -242,21 +200,33 @@ void BuildPhysicsBallLevel() {
   Canvas* canvas = ui::MakeCanvas("Canvas");
   Transform* root = canvas->transform();
   auto* uim = GameObject::Create("UIManager")->AddComponent<UIManager>();
-  uim->pauseSpr = MakeIcon("pauseSpr", Color{0.95f, 0.6f, 0.1f, 1}, false, Glyph::Pause);
-  uim->musicOn = MakeIcon("musicOn", Color{0.3f, 0.6f, 0.95f, 1}, false);
-  uim->musicOff = MakeIcon("musicOff", Color{0.3f, 0.6f, 0.95f, 1}, true);
-  uim->SoundOn = MakeIcon("SoundOn", Color{0.3f, 0.8f, 0.45f, 1}, false);
-  uim->SoundOff = MakeIcon("SoundOff", Color{0.3f, 0.8f, 0.45f, 1}, true);
-  SpritePtr playSpr = MakeIcon("playSpr", Color{0.95f, 0.6f, 0.1f, 1}, false, Glyph::Play);
+  uim->pauseSpr = Badge(theme::kOrange, theme::Icon::Pause);
+  uim->musicOn = Badge(theme::kBlue, theme::Icon::Music);
+  uim->musicOff = Badge(theme::kGrey, theme::Icon::Music, true);
+  uim->SoundOn = Badge(theme::kGreen, theme::Icon::Sound);
+  uim->SoundOff = Badge(theme::kGrey, theme::Icon::Sound, true);
+  SpritePtr playSpr = Badge(theme::kOrange, theme::Icon::Play);
 
-  uim->levelText = ui::MakeText("levelText", root, UiRect::At({0.5f, 1}, {0, -30}, {300, 50}), "LEVEL", 32, kInk);
-  uim->inkImage = ui::MakeProgressBar("InkBar", root, UiRect::At({0, 1}, {150, -39}, {130, 26}),
-                                      Color{0.2f, 0.2f, 0.25f, 0.4f}, kInk, 1);
-  Button* home = MakeButton("Back", root, UiRect::At({0, 1}, {50, -30}, {80, 44}), "HOME", kButton, 20);
-  Button* replayTop = MakeButton("Replay", root, UiRect::At({1, 1}, {-220, -32}, {56, 56}), "R", kButton, 28);
-  Button* music = MakeButton("musicSpr", root, UiRect::At({1, 1}, {-155, -32}, {56, 56}), "");
-  Button* sound = MakeButton("SoundSpr", root, UiRect::At({1, 1}, {-90, -32}, {56, 56}), "");
-  Button* play = MakeButton("playButton", root, UiRect::At({1, 0}, {-60, 60}, {80, 80}), "");
+  // Left: home and the ink left; right: replay and the two sound switches; the level's
+  // name between them, narrow enough to stay clear of both on a 4:3 screen.
+  uim->levelText = theme::MakeTitle("levelText", root, UiRect::At({0.5f, 1}, {0, -12}, {180, 48}), "LEVEL", 30, kInk);
+  Image* inkBack = nullptr;
+  uim->inkImage = ui::MakeProgressBar("InkBar", root, UiRect::At({0, 1}, {120, -24}, {104, 26}), theme::kCardDeep, kInk, 1);
+  if (Transform* barT = root->Find("InkBar")) inkBack = barT->gameObject()->GetComponent<Image>();
+  theme::Style(inkBack, {104, 26}, 13, true);
+  uim->inkImage->sprite = Engine::Get().System<theme::ThemeArt>().Rounded(96, 18, 9);
+  Button* home = MakeButton("Back", root, UiRect::At({0, 1}, {10, -10}, {100, 52}), "HOME", kButton, 18, theme::Icon::Home);
+  Button* replayTop = MakeButton("Replay", root, UiRect::At({1, 1}, {-134, -10}, {56, 56}), "", kButton, 26,
+                                 theme::Icon::Retry);
+  Button* music = MakeButton("musicSpr", root, UiRect::At({1, 1}, {-72, -10}, {56, 56}), "");
+  Button* sound = MakeButton("SoundSpr", root, UiRect::At({1, 1}, {-10, -10}, {56, 56}), "");
+  Button* play = MakeButton("playButton", root, UiRect::At({1, 0}, {-60, 60}, {84, 84}), "");
+  for (Button* round : {music, sound, play}) {
+    Image* img = round->GetComponent<Image>();
+    img->color = Color::white();
+    float size = round == play ? 84.0f : 56.0f;
+    theme::Style(img, {size, size}, static_cast<int>(size / 2), true);
+  }
   uim->musicSpr = music->GetComponent<Image>();
   uim->SoundSpr = sound->GetComponent<Image>();
   uim->musicSpr->sprite = uim->musicOn;
@@ -266,17 +236,22 @@ void BuildPhysicsBallLevel() {
 
   // The result panel, hidden until the level is decided.
   auto* anim = GameObject::Create("_animator")->AddComponent<ResultAnimator>();
-  Image* panel = ui::MakePanel("ResultPanel", root, UiRect::Centered({0, 0}, {460, 330}), Color{0.1f, 0.15f, 0.3f, 0.94f});
+  Image* panel = theme::MakePanel("ResultPanel", root, UiRect::Centered({0, -10}, {460, 330}));
   Transform* rp = panel->transform();
-  uim->resultText = ui::MakeText("resultText", rp, UiRect::At({0.5f, 1}, {0, -50}, {440, 60}), "", 40, Color::white());
-  ui::MakeImage("BallIcon", rp, UiRect::Centered({-120, 30}, {40, 40}), Color{0.95f, 0.45f, 0.15f, 1});
-  uim->_ballText = ui::MakeText("_ballText", rp, UiRect::Centered({-50, 30}, {100, 50}), "X0", 32, Color::white());
-  ui::MakeImage("StarIcon", rp, UiRect::Centered({60, 30}, {40, 40}), Color{1, 0.85f, 0.1f, 1});
-  uim->_starText = ui::MakeText("_starText", rp, UiRect::Centered({130, 30}, {100, 50}), "X0", 32, Color::white());
-  Button* back = MakeButton("ResultBack", rp, UiRect::At({0.5f, 0}, {-140, 55}, {120, 56}), "HOME");
-  Button* replay = MakeButton("ResultReplay", rp, UiRect::At({0.5f, 0}, {0, 55}, {120, 56}), "AGAIN");
-  Button* next = MakeButton("nextButton", rp, UiRect::At({0.5f, 0}, {140, 55}, {120, 56}), "NEXT",
-                            Color{0.3f, 0.8f, 0.4f, 1});
+  uim->resultText = theme::MakeTitle("resultText", rp, UiRect::At({0.5f, 1}, {0, -22}, {420, 60}), "", 38, theme::kBlue);
+  Image* ball = ui::MakeImage("BallIcon", rp, UiRect::Centered({-120, 30}, {40, 40}), theme::kOrange,
+                              Engine::Get().System<theme::ThemeArt>().Circle(40));
+  ball->raycastTarget = false;
+  uim->_ballText = ui::MakeText("_ballText", rp, UiRect::Centered({-50, 30}, {100, 50}), "X0", 32, kInk);
+  theme::MakeIcon("StarIcon", rp, UiRect::Centered({60, 30}, {44, 44}), theme::Icon::Star, 38, theme::kGold);
+  uim->_starText = ui::MakeText("_starText", rp, UiRect::Centered({130, 30}, {100, 50}), "X0", 32, kInk);
+  for (Text* t : {uim->_ballText, uim->_starText}) t->fontStyle = FontStyle::Bold;
+  Button* back = MakeButton("ResultBack", rp, UiRect::At({0.5f, 0}, {-142, 30}, {130, 58}), "HOME", theme::kGrey, 20,
+                            theme::Icon::Home);
+  Button* replay = MakeButton("ResultReplay", rp, UiRect::At({0.5f, 0}, {0, 30}, {130, 58}), "AGAIN", theme::kOrange, 20,
+                              theme::Icon::Retry);
+  Button* next = MakeButton("nextButton", rp, UiRect::At({0.5f, 0}, {142, 30}, {130, 58}), "NEXT", theme::kGreen, 20,
+                            theme::Icon::Next);
   uim->nextButton = next->gameObject();
   anim->panel = panel->gameObject();
   panel->gameObject()->SetActive(false);

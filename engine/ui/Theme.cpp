@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine::theme {
 
@@ -116,6 +117,64 @@ SpritePtr ThemeArt::Shadow(int width, int height, int radius, int softness) {
   tex->name = "ThemeShadow";
   auto sprite = Sprite::Create(tex);
   shadows_[key] = sprite;
+  return sprite;
+}
+
+SpritePtr ThemeArt::Badge(int size, Color fill, Icon icon, Color ink, bool crossed) {
+  size = std::clamp(size, 8, 512);
+  auto tex = std::make_shared<Texture2D>(size, size, Color32{0, 0, 0, 0});
+  tex->name = "ThemeBadge";
+  auto c32 = [](Color c, float a) {
+    auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return Color32{b(c.r), b(c.g), b(c.b), b(a)};
+  };
+  const float n = static_cast<float>(size), r = n / 2;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float dx = x + 0.5f - r, dy = y + 0.5f - r;
+      float d = std::sqrt(dx * dx + dy * dy) - (r - 1);
+      float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (a <= 0) continue;
+      float shade = (0.90f + 0.10f * (y + 0.5f) / n) * (1 - 0.25f * std::clamp(d + 2.5f, 0.0f, 1.0f));
+      tex->SetPixel(x, y, c32(Color{fill.r * shade, fill.g * shade, fill.b * shade, 1}, a * fill.a));
+    }
+  // The icon from the interface font's atlas, centred on its ink box.
+  Font* font = engine_ ? engine_->System<UiSystem>().DefaultFont(true) : nullptr;
+  const auto cp = static_cast<uint32_t>(icon);
+  if (font && icon != Icon::None && font->HasGlyph(cp)) {
+    const Font::Glyph& g = font->GetGlyph(cp, static_cast<int>(n * 0.5f));
+    if (g.page >= 0 && static_cast<size_t>(g.page) < font->pages().size()) {
+      const Texture2D& page = *font->pages()[static_cast<size_t>(g.page)];
+      const int gw = static_cast<int>(std::lround(g.uv.width * page.width()));
+      const int gh = static_cast<int>(std::lround(g.uv.height * page.height()));
+      const int gx = static_cast<int>(std::lround(g.uv.x * page.width()));
+      const int gy = static_cast<int>(std::lround(g.uv.y * page.height()));
+      const int ox = (size - gw) / 2, oy = (size - gh) / 2;
+      for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+          float cov = page.GetPixel(gx + x, gy + y).a / 255.0f;
+          if (cov <= 0 || ox + x < 0 || oy + y < 0 || ox + x >= size || oy + y >= size) continue;
+          Color32 under = tex->GetPixel(ox + x, oy + y);
+          auto mix = [&](uint8_t u, float v) { return static_cast<uint8_t>(std::lround(u + (v * 255 - u) * cov)); };
+          tex->SetPixel(ox + x, oy + y, Color32{mix(under.r, ink.r), mix(under.g, ink.g), mix(under.b, ink.b), under.a});
+        }
+    }
+  }
+  if (crossed)
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float dx = x + 0.5f - r, dy = y + 0.5f - r;
+        if (std::sqrt(dx * dx + dy * dy) > r * 0.78f) continue;
+        float across = std::fabs(dx - dy) / 1.41421f;
+        float a = std::clamp(n * 0.05f + 0.5f - across, 0.0f, 1.0f);
+        if (a <= 0) continue;
+        Color32 under = tex->GetPixel(x, y);
+        auto mix = [&](uint8_t u, float v) { return static_cast<uint8_t>(std::lround(u + (v * 255 - u) * a)); };
+        tex->SetPixel(x, y, Color32{mix(under.r, kRed.r), mix(under.g, kRed.g), mix(under.b, kRed.b), under.a});
+      }
+  tex->Apply();
+  auto sprite = Sprite::Create(tex);
+  sprite->name = "ThemeBadge";
   return sprite;
 }
 

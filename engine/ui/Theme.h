@@ -138,17 +138,22 @@ std::string IconText(Icon icon);
 // Rounded shapes drawn once per size and kept for the engine's life.
 class ThemeArt final : public EngineSystem {
  public:
-  explicit ThemeArt(Engine&) {}
+  explicit ThemeArt(Engine& engine) : engine_(&engine) {}
   // White, a faint top-to-bottom shade and a darker rim; tinted by the Image colour.
   SpritePtr Rounded(int width, int height, int radius);
   SpritePtr Circle(int size) { return Rounded(size, size, size / 2); }
   // The soft shadow of a rounded shape of that size: `softness` pixels of fall-off on
   // every side, so the picture is that much larger than the shape.
   SpritePtr Shadow(int width, int height, int radius, int softness);
+  // A round badge of `size` pixels: a shaded disc of `fill` with the icon in `ink`,
+  // struck through when `crossed` (a switched-off sound). For images whose picture is
+  // swapped as a whole; an empty disc when the icon face is missing.
+  SpritePtr Badge(int size, Color fill, Icon icon, Color ink = kWhite, bool crossed = false);
 
  private:
   std::map<std::tuple<int, int, int>, SpritePtr> rounded_;
   std::map<std::tuple<int, int, int, int>, SpritePtr> shadows_;
+  Engine* engine_ = nullptr;
 };
 
 // --- building ---------------------------------------------------------------------------

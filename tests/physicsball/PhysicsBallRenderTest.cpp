@@ -118,7 +118,10 @@ TEST_F(PhysicsBallRender, MultiModeLevelAndItsResult) {
   eng->RunFrames(90);
   auto result = rs->ReadPixels();
   SaveTexturePng(*result, std::string(DINO_BINARY_DIR) + "/physicsball_result.png");
-  EXPECT_GT(CountNear(*result, Color32{26, 38, 77, 255}, 20), 20000) << "the result panel covers the middle";
+  // The interface's card colour (a little shaded), counted against the frame before
+  // the panel, since some level backgrounds come near it.
+  const Color32 card{242, 238, 225, 255};
+  EXPECT_GT(CountNear(*result, card, 20) - CountNear(*frame, card, 20), 20000) << "the result panel covers the middle";
 }
 
 }  // namespace
