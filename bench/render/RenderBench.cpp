@@ -48,6 +48,31 @@ Scene MakeScene(int count, int materials, bool gpu, int size) {
   return s;
 }
 
+// A crowd arriving and leaving: `count` renderers switched on into a scene that already
+// holds as many, then destroyed again. Every renderer registers with the render system
+// as it starts and leaves it as it goes, so this is what spawning costs per renderer;
+// it should stay flat as the crowd grows.
+void BM_SpawnAndDestroyRenderers(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Scene s = MakeScene(count, 16, false, 640);
+  auto mesh = Mesh::CreateBox();
+  auto mat = Material::Create("Crowd", Color::white());
+  std::vector<GameObject*> crowd(static_cast<size_t>(count));
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      crowd[static_cast<size_t>(i)] = GameObject::Create("Member");
+      crowd[static_cast<size_t>(i)]->AddComponent<MeshFilter>(mesh);
+      crowd[static_cast<size_t>(i)]->AddComponent<MeshRenderer>(mat);
+    }
+    // The first half leave in the order they came, the rest the other way round.
+    for (int i = 0; i < count / 2; ++i) s.eng->DestroyImmediate(crowd[static_cast<size_t>(i)]);
+    for (int i = count; i-- > count / 2;) s.eng->DestroyImmediate(crowd[static_cast<size_t>(i)]);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["renderers"] = static_cast<double>(s.rs->renderers().size());
+}
+BENCHMARK(BM_SpawnAndDestroyRenderers)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 void BM_CullSortVisibility(benchmark::State& state) {
   Scene s = MakeScene(static_cast<int>(state.range(0)), 16, false, 1280);
   for (auto _ : state) s.rs->UpdateVisibility();

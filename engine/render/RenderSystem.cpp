@@ -81,18 +81,46 @@ const OverlayDrawList& RenderSystem::BuildOverlay(int w, int h) {
 }
 
 void RenderSystem::Register(Renderer* r) {
-  if (std::find(renderers_.begin(), renderers_.end(), r) != renderers_.end()) return;
+  if (!slot_.try_emplace(r, renderers_.size()).second) return;
   renderers_.push_back(r);
   ++registryVersion_;
   if (auto* ps = dynamic_cast<ParticleSystem*>(r)) particles_.push_back(ps);
 }
 void RenderSystem::Unregister(Renderer* r) {
-  EraseValue(renderers_, r);
+  auto it = slot_.find(r);
+  if (it != slot_.end()) {
+    renderers_[it->second] = nullptr;
+    slot_.erase(it);
+    // Closed up once the gaps outnumber the renderers, so the list stays at most twice
+    // their number between frames.
+    if (++gaps_ > slot_.size()) Compact();
+  }
   ++registryVersion_;
   // By address, not by cast: this also runs from ~Renderer, when the object is no
   // longer a ParticleSystem.
   std::erase_if(particles_, [r](ParticleSystem* ps) { return static_cast<Renderer*>(ps) == r; });
 }
+void RenderSystem::Compact() const {
+  if (gaps_ == 0) return;
+  // Marks exist for the slots there were when the frame began; a renderer that came
+  // later has none, wherever it moves to.
+  const size_t marked = seen_.size();
+  size_t to = 0, stillMarked = 0;
+  for (size_t from = 0; from < renderers_.size(); ++from) {
+    Renderer* r = renderers_[from];
+    if (!r) continue;
+    if (from < marked) seen_[stillMarked++] = seen_[from];
+    if (to != from) {
+      renderers_[to] = r;
+      slot_[r] = to;
+    }
+    ++to;
+  }
+  renderers_.resize(to);
+  seen_.resize(stillMarked);
+  gaps_ = 0;
+}
+
 void RenderSystem::RegisterCamera(Camera* c) {
   if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
@@ -126,6 +154,7 @@ void RenderSystem::OnUpdate() {
 }
 
 std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
+  Compact();
   std::vector<DrawItem> items;
   items.reserve(renderers_.size());
   const Frustum frustum = camera.frustum();
@@ -178,6 +207,7 @@ std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
 }
 
 void RenderSystem::UpdateVisibility() {
+  Compact();
   seen_.assign(renderers_.size(), 0);
   stats_ = FrameStats{};
   auto cams = SortedCameras();
@@ -191,6 +221,7 @@ void RenderSystem::UpdateVisibility() {
 void RenderSystem::ApplyVisibility() {
   // Notifications may switch renderers on or off, so work on a copy, and skip any that
   // left the list meanwhile.
+  Compact();
   auto list = renderers_;
   auto seen = seen_;
   for (size_t i = 0; i < list.size(); ++i) {
@@ -199,9 +230,7 @@ void RenderSystem::ApplyVisibility() {
   }
   uint64_t version = registryVersion_;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (registryVersion_ != version &&
-        std::find(renderers_.begin(), renderers_.end(), list[i]) == renderers_.end())
-      continue;
+    if (registryVersion_ != version && !slot_.contains(list[i])) continue;
     list[i]->SetVisibleThisFrame(seen[i] != 0);
   }
 }
@@ -225,6 +254,7 @@ void RenderSystem::DrawFrame() {
     UpdateVisibility();
     return;
   }
+  Compact();
   seen_.assign(renderers_.size(), 0);
   stats_ = FrameStats{};
   stats_.drewToGpu = true;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -110,7 +111,11 @@ class RenderSystem final : public EngineSystem {
   void UnregisterCamera(Camera* c);
   void RegisterLight(Light* l);
   void UnregisterLight(Light* l);
-  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  // Registered renderers in the order they came.
+  const std::vector<Renderer*>& renderers() const {
+    Compact();
+    return renderers_;
+  }
   const std::vector<Camera*>& cameras() const { return cameras_; }
   // Enabled cameras sorted by depth.
   std::vector<Camera*> SortedCameras() const;
@@ -125,12 +130,20 @@ class RenderSystem final : public EngineSystem {
  private:
   void DrawFrame();
   void ApplyVisibility();
+  // Closes the gaps left by renderers that went (keeping the others' order, and each
+  // one's visibility mark with it).
+  void Compact() const;
 
   Engine& engine_;
   RenderSettings settings_;
   std::shared_ptr<GraphicsContext> context_;
   std::unique_ptr<GlRenderer> gl_;
-  std::vector<Renderer*> renderers_;
+  // A renderer that goes leaves a null in its place until the next Compact(), so
+  // switching renderers on and off costs the same however many there are (a crowd
+  // arriving or leaving); `slot_` says where each one is.
+  mutable std::vector<Renderer*> renderers_;
+  mutable std::unordered_map<const Renderer*, size_t> slot_;
+  mutable size_t gaps_ = 0;
   std::vector<ParticleSystem*> particles_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
@@ -138,7 +151,7 @@ class RenderSystem final : public EngineSystem {
   OverlayDrawList overlay_;
   std::vector<std::string> screenshotPaths_;
   std::vector<std::function<void(TexturePtr)>> frameCallbacks_;
-  std::vector<char> seen_;
+  mutable std::vector<char> seen_;  // per renderer slot: drawn by some camera this frame
   FrameStats stats_;
   bool frameDrawn_ = false;
   uint64_t registryVersion_ = 0;
