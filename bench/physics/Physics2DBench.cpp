@@ -1,6 +1,8 @@
 // A fixed step of circles tumbling in a 2D box, through the engine's layer and through
 // Box2D used directly with the same world, shapes, materials and masses, in this same
-// program. The two halves of one size run back to back; the goal is the engine within
+// program (the two simulate the very same pile, step for step). The two halves of one
+// size run back to back, and side by side step for step in BM_2DCirclesSideBySide,
+// whose `ratio` is the figure to read on a busy machine; the goal is the engine within
 // 1.05x of Box2D alone.
 //
 //   ./build/release/bench/physics/physics_bench --benchmark_filter=2DCircles --benchmark_repetitions=5
@@ -17,6 +19,7 @@
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2DSystem.h"
 #include "engine/physics2d/Rigidbody2D.h"
+#include "SideBySide.h"
 
 namespace {
 
@@ -129,11 +132,25 @@ void Circles(benchmark::State& state) {
                                                                               benchmark::Counter::kInvert);
 }
 
+void CirclesSideBySide(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  EngineScene engine(n);
+  Box2DScene box2d(n);
+  physicsbench::SideBySide(
+      state, [&] { engine.Step(); }, [&] { box2d.Step(); },
+      [&](long i) {
+        if (i % kEpisode != 0) return;
+        engine.Reset();
+        box2d.Reset();
+      });
+}
+
 const bool kRegistered = [] {
   for (int n : {200, 1000}) {
     benchmark::RegisterBenchmark("BM_Engine2DCircles", Circles<EngineScene>)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Box2DCircles", Circles<Box2DScene>)->Arg(n)->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("BM_2DCirclesSideBySide", CirclesSideBySide)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

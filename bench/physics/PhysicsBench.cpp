@@ -23,6 +23,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TerrainCollider.h"
+#include "SideBySide.h"
 
 namespace {
 
@@ -238,5 +239,35 @@ void BM_BulletRaysOnTerrain(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineRaysOnTerrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulletRaysOnTerrain)->Unit(benchmark::kMillisecond);
+
+// The two above batch by batch in one loop; its `ratio` is the figure to read on a busy
+// machine.
+void BM_RaysSideBySide(benchmark::State& state) {
+  EngineScene engine(0);
+  engine.Step();
+  BulletScene bullet(0);
+  bullet.Step();
+  const auto points = RayPoints();
+  int engineHits = 0, bulletHits = 0;
+  physicsbench::SideBySide(
+      state,
+      [&] {
+        for (const btVector3& p : points) {
+          RaycastHit hit;
+          engineHits += Physics::Raycast({p.x(), 100, p.z()}, Vector3::down(), hit, 200);
+        }
+      },
+      [&] {
+        for (const btVector3& p : points) {
+          btVector3 from(p.x(), 100, p.z()), to(p.x(), -100, p.z());
+          btCollisionWorld::ClosestRayResultCallback cb(from, to);
+          bullet.world.rayTest(from, to, cb);
+          bulletHits += cb.hasHit();
+        }
+      },
+      [](long) {});
+  if (engineHits == 0 || engineHits != bulletHits) state.SkipWithError("the halves did not hit the terrain alike");
+}
+BENCHMARK(BM_RaysSideBySide)->Unit(benchmark::kMillisecond);
 
 }  // namespace
