@@ -164,16 +164,16 @@ void MusicStream::PlayStep(int step, int64_t at) {
   // The pad holds each chord for its bar and a little into the next.
   if (s == 0 && (breathe || arrangement_ == Arrangement::Bells || arrangement_ == Arrangement::MarimbaSong)) {
     for (int t = 0; t < 3; ++t)
-      Play(Instrument::Pad, Midi(chord + 2 * t, -12), breathe ? 0.055f : 0.04f, -0.4f + 0.4f * t, at,
+      Play(Instrument::Pad, Midi(chord + 2 * t, 0), breathe ? 0.05f : 0.035f, -0.4f + 0.4f * t, at,
            at + barFrames + static_cast<int64_t>(stepFrames_ / 2));
   }
   // The bass: the root on the bar, the fifth (or the root again) halfway, and on some
   // bars a step toward the next chord.
-  if (s == 0) Play(Instrument::Bass, Midi(chord, -24), 0.24f, 0, at);
-  if (s == 4) Play(Instrument::Bass, Midi(chord + (RandInt(3) == 0 ? 0 : 4), -24), 0.16f, 0, at);
+  if (s == 0) Play(Instrument::Bass, Midi(chord, -24), 0.19f, 0, at);
+  if (s == 4) Play(Instrument::Bass, Midi(chord + (RandInt(3) == 0 ? 0 : 4), -24), 0.13f, 0, at);
   if (s == 6 && !breathe && RandInt(3) == 0) {
     const int nextChord = progression_[static_cast<size_t>((bar + 1) % 4)];
-    Play(Instrument::Bass, Midi(nextChord + (nextChord > chord ? -1 : 1), -24), 0.11f, 0, at);
+    Play(Instrument::Bass, Midi(nextChord + (nextChord > chord ? -1 : 1), -24), 0.09f, 0, at);
   }
   // Harp arpeggios under the quiet sections and the harp's own song.
   if (breathe || arrangement_ == Arrangement::HarpSong) {

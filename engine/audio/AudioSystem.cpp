@@ -110,6 +110,8 @@ void AudioSystem::Render(double realDt) {
   buffer_.resize(static_cast<size_t>(frames) * static_cast<size_t>(mixer_.channels()));
   mixer_.Render(buffer_.data(), frames);
   output_->Submit(buffer_.data(), frames);
+  // A simulated room may hear the speaker.
+  if (HeadlessMicrophone* mic = Headless()) mic->Played(buffer_.data(), frames, mixer_.channels(), output_->SampleRate());
 }
 
 void AudioSystem::OnFrameBegin() {

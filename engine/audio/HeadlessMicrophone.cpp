@@ -24,8 +24,25 @@ struct HeadlessMicrophone::State {
   std::string name;
   double now = 0;
   std::vector<Sound> tape;  // later entries win
+  // The room's echo of the game: a mono ring of what was played, by output frame.
+  float leakGain = 0;
+  double leakLatency = 0.05;
+  int playedRate = 0;
+  int64_t playedTo = 0;  // output frames played so far (the ring holds the last ones)
+  std::vector<float> played;
 
   float SampleAt(int64_t index, int frequency) const {
+    float v = TapeAt(index, frequency);
+    if (leakGain > 0 && playedRate > 0) {
+      const double t = static_cast<double>(index) / frequency - leakLatency;
+      const int64_t j = std::llround(t * playedRate);
+      const int64_t size = static_cast<int64_t>(played.size());
+      if (j >= 0 && j < playedTo && j >= playedTo - size) v += leakGain * played[static_cast<size_t>(j % size)];
+    }
+    return v;
+  }
+
+  float TapeAt(int64_t index, int frequency) const {
     const double t = static_cast<double>(index) / frequency;
     for (auto it = tape.rbegin(); it != tape.rend(); ++it) {
       if (it->frequency == frequency && !it->samples.empty()) {
@@ -123,6 +140,31 @@ bool HeadlessMicrophone::FeedWav(const std::string& path, double startTime) {
   }
   Feed(std::move(mono), clip->frequency(), startTime);
   return true;
+}
+
+void HeadlessMicrophone::HearOutput(float gain, double latencySeconds) {
+  state_->leakGain = std::isfinite(gain) ? std::max(0.0f, gain) : 0.0f;
+  state_->leakLatency = std::max(0.0, latencySeconds);
+}
+
+void HeadlessMicrophone::Played(const float* data, int frames, int channels, int rate) {
+  State& s = *state_;
+  if (s.leakGain <= 0 || frames <= 0 || channels <= 0 || rate <= 0) return;
+  if (rate != s.playedRate) {
+    // Two seconds of what was played: more than any latency a room needs.
+    s.playedRate = rate;
+    s.played.assign(static_cast<size_t>(rate) * 2, 0.0f);
+  }
+  // The block ends now on this clock; frames are counted from the clock's start.
+  const int64_t end = static_cast<int64_t>(std::llround(s.now * rate));
+  const int64_t size = static_cast<int64_t>(s.played.size());
+  for (int f = 0; f < frames; ++f) {
+    float mono = 0;
+    for (int c = 0; c < channels; ++c) mono += data[static_cast<size_t>(f) * channels + c];
+    const int64_t j = end - frames + f;
+    if (j >= 0) s.played[static_cast<size_t>(j % size)] = mono / channels;
+  }
+  s.playedTo = std::max(s.playedTo, end);
 }
 
 void HeadlessMicrophone::FeedSilence(double seconds, double startTime) {

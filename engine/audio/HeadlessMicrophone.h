@@ -35,6 +35,14 @@ class HeadlessMicrophone : public MicrophoneBackend {
   /// Silence for seconds from startTime, replacing whatever was fed there.
   void FeedSilence(double seconds, double startTime);
 
+  /// The room: from now on the microphone also hears what the game plays, at gain and
+  /// latencySeconds late, as a phone's microphone hears its own speaker. Gain 0 (the
+  /// default) hears nothing of it. Sound the game has not played yet reads as silence.
+  void HearOutput(float gain, double latencySeconds = 0.05);
+  /// What the game played (the audio system reports each block it submits): frames of
+  /// interleaved output at rate, the last of them just now on this microphone's clock.
+  void Played(const float* data, int frames, int channels, int rate);
+
  private:
   struct State;
   class Stream;

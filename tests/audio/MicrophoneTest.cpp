@@ -8,12 +8,14 @@
 #include <thread>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessMicrophone.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/NullAudioOutputDevice.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "tests/audio/AudioTestUtil.h"
 
 namespace {
@@ -108,6 +110,33 @@ TEST(Microphone, OtherRatesAreResampledAndTestsCanFeedSilence) {
   EXPECT_NEAR(DominantFrequency(std::span(ring).subspan(0, 9000), 0, kRate), 300.0f, 2.0f);
   EXPECT_LT(Peak(std::span(ring).subspan(10001, 4998)), 1e-6f);
   EXPECT_GT(Peak(std::span(ring).subspan(15001, 4999)), 0.45f);
+}
+
+// The room: the microphone hears the game's own sound, later and quieter, on top of
+// the voice it was fed; with the room off (the default) it hears the voice alone.
+TEST(Microphone, TheRoomHearsTheSpeakerLateAndQuieterOverTheVoice) {
+  for (float gain : {0.0f, 0.5f}) {
+    SCOPED_TRACE(gain);
+    auto eng = MakeHeadlessEngine(HeadlessSettings{0.02});
+    auto* mic = eng->System<AudioSystem>().Headless();
+    mic->HearOutput(gain, 0.1);
+    mic->Feed(std::vector<float>(static_cast<size_t>(kRate), 0.2f), kRate, 0.0);  // a steady "voice"
+    auto clip = Microphone::Start("", false, 2, kRate);
+    eng->RunFrames(25);  // half a second of quiet game
+    auto* speaker = GameObject::Create("Speaker")->AddComponent<AudioSource>();
+    speaker->clip = ClipOf(Sine(1000, 1.0f, 48000, 0.4f), 48000);
+    speaker->Play();
+    eng->RunFrames(50);
+    std::vector<float> ring(static_cast<size_t>(clip->samples()));
+    clip->GetData(ring, 0);
+    // Before the speaker plays, and until its sound reaches the microphone: the voice.
+    for (size_t i = 0; i < 5900; ++i) ASSERT_FLOAT_EQ(ring[i], 0.2f) << i;
+    // After: the voice and the tone at the room's gain (mono of the stereo output).
+    std::vector<float> heard(ring.begin() + 6200, ring.begin() + 9800);
+    for (float& v : heard) v -= 0.2f;
+    EXPECT_NEAR(Peak(heard), 0.4f * gain, 0.01f);
+    if (gain > 0) EXPECT_NEAR(DominantFrequency(heard, 0, kRate), 1000.0f, 5.0f);
+  }
 }
 
 TEST(Microphone, WithoutLoopTheRecordingStopsWhenTheClipIsFull) {

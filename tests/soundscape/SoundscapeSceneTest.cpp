@@ -7,11 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "content/soundscape/Soundscape.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/HeadlessMicrophone.h"
+#include "engine/audio/Microphone.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "tests/audio/AudioTestUtil.h"
@@ -164,19 +168,27 @@ struct Measured {
   std::vector<float> played;
   float pitch = 0;
   float musicBefore = 0;  // output level just before the sentence
+  float micBefore = 0;    // what the microphone heard then (peak)
 };
 
-Measured MeasureRepeat(bool withSoundscape) {
+// room: how loud the microphone hears the game's own speaker (0: not at all).
+Measured MeasureRepeat(bool withSoundscape, float room = 0) {
   Measured m;
   OutDoorFixture f;
   if (!withSoundscape) {
     if (GameObject* go = GameObject::Find("Soundscape")) f.eng->DestroyImmediate(go);
   }
+  f.eng->System<AudioSystem>().Headless()->HearOutput(room);
   EXPECT_TRUE(f.WaitForIdle());
   EXPECT_TRUE(f.RunUntil([&] { return f.voice->currentState() == RepeatStates::Idle; }, 3));
   // Long enough for the room's level to settle and the music to be in full swing.
   f.eng->RunFrames(120);
   m.musicBefore = OutputRms();
+  if (AudioSource* ring = f.voice->AudioSouceListen; ring && ring->clip) {
+    std::vector<float> last(3000);
+    ring->clip->GetData(last, Microphone::GetPosition("") - 3000);
+    m.micBefore = audiotest::Peak(last);
+  }
   EXPECT_TRUE(f.Run("mic \"" + Sentence() + "\""));
   AudioSource* play = f.voice->AudioSoucePlay;
   for (int frame = 0; frame < 60 * 20; ++frame) {
@@ -217,6 +229,36 @@ TEST(SoundscapeScene, TheVoiceRepeatMeasuresASentenceTheSameWithMusicPlaying) {
   EXPECT_GT(quiet.pitch, 60.0f);
   EXPECT_EQ(music.pitch, quiet.pitch);
   EXPECT_TRUE(music.played == quiet.played) << "the repeated recording differs";
+}
+
+// A phone's microphone hears its own speaker. Here it hears the game at a tenth of its
+// level: the music reaches the microphone while the dinosaur waits (and, added to the
+// first syllable, may make the onset count a frame sooner), but once it listens the
+// music is gone, so what it records of the sentence is the sentence alone.
+TEST(SoundscapeScene, AMicrophoneThatHearsTheSpeakerRecordsNoMusicWhileTheDinosaurListens) {
+  const Measured quiet = MeasureRepeat(false, 0.1f);
+  const Measured music = MeasureRepeat(true, 0.1f);
+  EXPECT_GT(music.micBefore, 0.002f) << "the room did not carry the music";
+  EXPECT_LT(quiet.micBefore, 1e-6f);
+  ASSERT_GE(quiet.listenFrame, 0);
+  EXPECT_LE(std::abs(music.listenFrame - quiet.listenFrame), 1) << "voice start";
+  EXPECT_EQ(music.speakFrame, quiet.speakFrame) << "voice end";
+  EXPECT_NEAR(music.recordedSeconds, quiet.recordedSeconds, 1.0f / 60 + 1e-4f) << "length";
+  EXPECT_EQ(music.pitch, quiet.pitch);
+  // Each recording starts half a second before its onset; from a quarter of a second
+  // after the onset on they are the same sample for sample, once lined up on the onset.
+  const size_t from = 7500, to = static_cast<size_t>(quiet.recordedSeconds * 10000) - 500;
+  ASSERT_LT(from, to);
+  ASSERT_GE(music.played.size(), to + 400);
+  std::optional<int> lined;
+  for (int shift = -200; shift <= 200 && !lined; ++shift) {
+    bool same = true;
+    for (size_t i = from; i < to && same; ++i)
+      same = music.played[static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + shift)] == quiet.played[i];
+    if (same) lined = shift;
+  }
+  ASSERT_TRUE(lined) << "the recording heard something besides the sentence";
+  EXPECT_LE(std::abs(*lined), 170) << "more than a frame apart";
 }
 
 TEST(SoundscapeScene, ThePlayersSettingsAndTheBackgroundSilenceIt) {
