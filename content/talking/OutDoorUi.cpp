@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiBuilder.h"
 #include "talking/PlayerAniController.h"
@@ -27,20 +28,29 @@ using panels::kInk;
 // buttons. The menu's own buttons take the top row and the lower left corner, the
 // banner the middle of the bottom edge.
 void BuildActionButtons(Canvas* canvas, PlayerAniController* player, UIMixer* mixer, bool hunts) {
+  using theme::Icon;
   const char* labels[] = {"Roar", "Stomp", "Sleep", "Charge", hunts ? "Hunt" : "Eat"};
-  constexpr float kTop = 74, kStep = 64, kFromRight = 55;
+  const Icon icons[] = {Icon::Roar, Icon::Stomp, Icon::Sleep, Icon::Charge, hunts ? Icon::Hunt : Icon::Eat};
+  // A narrow column of icon tiles: the dinosaur keeps the width of the screen.
+  constexpr float kTop = 84, kStep = 64, kFromRight = 46, kW = 70, kH = 60;
   Ref<UIMixer> m = mixer;
-  Button* voice = panels::MakeLabelButton("ShowMixerPanel", canvas->transform(),
-                                          panels::Box({1, 1}, {-kFromRight, -kTop - 28}, {96, 56}), panels::kBlue, "Voice", 20);
+  Button* voice = theme::MakeTile("ShowMixerPanel", canvas->transform(), panels::Box({1, 1}, {-kFromRight, -kTop - 30}, {kW, kH}),
+                                  panels::kBlue, "Voice", Icon::Mic, 14);
   voice->onClick.Add([m] {
     if (m) m->ShowPanel();
   });
-  RectTransform* column = ui::MakeRect("ActionButtons", canvas->transform(), UiRect::Stretch({1, 0}, {1, 1}, {-110, 0}, {0, 0}));
+  RectTransform* column = ui::MakeRect("ActionButtons", canvas->transform(), UiRect::Stretch({1, 0}, {1, 1}, {-92, 0}, {0, 0}));
+  // The five performances share one tray, apart from the voice above them.
+  Image* tray = ui::MakeImage("Tray", column->transform(), panels::Box({0.5f, 1}, {0, -(kTop + kStep * 3) - 30}, {kW + 12, kStep * 5 + 8}),
+                              Color{1, 1, 1, 0.38f});
+  tray->sprite = Engine::Get().System<theme::ThemeArt>().Rounded(static_cast<int>(kW + 12), static_cast<int>(kStep * 5 + 8),
+                                                                  theme::kPanelRadius);
+  tray->raycastTarget = false;
   Ref<PlayerAniController> target = player;
   for (int n = 1; n <= 5; ++n) {
-    Button* b = panels::MakeLabelButton("BigAction" + std::to_string(n), column->transform(),
-                                        panels::Box({0.5f, 1}, {0, -(kTop + kStep * n) - 28}, {96, 56}), panels::kOrange,
-                                        labels[n - 1], 20);
+    Button* b = theme::MakeTile("BigAction" + std::to_string(n), column->transform(),
+                                panels::Box({0.5f, 1}, {0, -(kTop + kStep * n) - 30}, {kW, kH}), panels::kOrange,
+                                labels[n - 1], icons[n - 1], 14);
     b->onClick.Add([target, n] {
       if (target) target->ClickAniButton(n);
     });
@@ -53,7 +63,7 @@ void BuildMixerPanel(Canvas* canvas, UIMixer* mixer) {
   // A modal: while it is open a touch meant for a toggle never lands on the dinosaur.
   GameObject* panel = panels::MakeModal("MixerPanel", canvas->transform());
   Transform* p = panels::MakeCard(panel->transform(), {560, 360}, {-40, 0});
-  ui::MakeText("Title", p, UiRect::At({0.5f, 1}, {0, -12}, {400, 44}), "Voice", 30, kInk);
+  theme::MakeTitle("Title", p, UiRect::At({0.5f, 1}, {0, -12}, {400, 44}), "Voice", 30, kInk);
   // Three effects a row, the tenth alone in the middle of the last.
   ToggleGroup* group = ui::MakeToggleGroup("MixerToggles", p, UiRect::Fill());
   Ref<UIMixer> m = mixer;
@@ -73,7 +83,8 @@ void BuildMixerPanel(Canvas* canvas, UIMixer* mixer) {
   slider->onValueChanged.Add([m](float) {
     if (m) m->OnVolumeChanged();
   });
-  Button* close = panels::MakeLabelButton("HidePanel", p, UiRect::At({1, 0}, {-24, 20}, {110, 52}), panels::kBlue, "OK", 22);
+  Button* close = panels::MakeLabelButton("HidePanel", p, UiRect::At({1, 0}, {-24, 20}, {110, 52}), panels::kGreen, "OK", 22,
+                                          theme::Icon::Check);
   close->onClick.Add([m] {
     if (m) m->HidePanel();
   });

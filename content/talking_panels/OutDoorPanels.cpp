@@ -65,6 +65,23 @@ Text* Label(Transform* parent, const std::string& name, const UiRect& rect, cons
   return ui::MakeText(name, parent, rect, text, size, color, anchor);
 }
 
+// A card's title: bold, shrinking to its box rather than running out of it.
+Text* Title(Transform* parent, const UiRect& rect, const std::string& text, int size) {
+  return theme::MakeTitle("Title", parent, rect, text, size, kInk);
+}
+
+using theme::Icon;
+
+// A soft tray behind a group of the menu's buttons, so the groups read apart over the
+// meadow; it takes no touches.
+void Tray(Transform* group, const UiRect& rect) {
+  Image* tray = ui::MakeImage("Tray", group, rect, Color{1, 1, 1, 0.38f});
+  tray->sprite = Engine::Get().System<theme::ThemeArt>().Rounded(static_cast<int>(rect.sizeDelta.x),
+                                                                  static_cast<int>(rect.sizeDelta.y), theme::kPanelRadius);
+  tray->raycastTarget = false;
+  tray->transform()->SetAsFirstSibling();
+}
+
 // --- the menu buttons ---------------------------------------------------------------
 
 struct MenuButtons {
@@ -90,22 +107,30 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
   RectTransform* main = ui::MakeRect("MainPanel", canvas, UiRect::Fill());
   out.mainPanel = main->gameObject();
 
-  out.topLeft = EdgeRow("TopLeftButtons", main->transform(), {0, 1}, {600, 60}, {8, -6, 0});
+  // Three small groups of icon tiles at the edges (the scene's own voice and action
+  // column is the fourth): the dinosaur keeps the middle of the screen.
+  constexpr float kTile = 64, kTileH = 60, kStep = 70;
+  out.topLeft = EdgeRow("TopLeftButtons", main->transform(), {0, 1}, {kStep * 6 + 10, kTileH + 10}, {8, -6, 0});
   Transform* left = out.topLeft->transform();
+  Tray(left, UiRect::Fill());
   struct Entry {
     const char* name;
     const char* label;
     Color color;
+    Icon icon;
   };
-  const Entry leftEntries[] = {{"ShowMoreApp", "Games", kPurple}, {"ShowDressPanel", "Skins", kOrange},
-                               {"ShowWeather", "Weather", kBlue},   {"ShowTime", "Time", kBlue},
-                               {"CaptureRenderTexture", "Photo", kGreen}, {"Share", "Share", kGreen}};
+  const Entry leftEntries[] = {{"ShowMoreApp", "Games", kPurple, Icon::Games},
+                               {"ShowDressPanel", "Skins", kOrange, Icon::Shirt},
+                               {"ShowWeather", "Weather", kBlue, Icon::Cloud},
+                               {"ShowTime", "Time", kBlue, Icon::Clock},
+                               {"CaptureRenderTexture", "Photo", kGreen, Icon::Camera},
+                               {"Share", "Share", kGreen, Icon::Share}};
   std::vector<Button*> buttons;
   for (int i = 0; i < 6; ++i)
-    buttons.push_back(MakeLabelButton(leftEntries[i].name, left, Box({0, 1}, {48.0f + 98 * i, -30}, {92, 52}),
-                                      leftEntries[i].color, leftEntries[i].label, 18));
+    buttons.push_back(theme::MakeTile(leftEntries[i].name, left, Box({0, 1}, {5 + kStep * i + kStep / 2, -35}, {kTile, kTileH}),
+                                      leftEntries[i].color, leftEntries[i].label, leftEntries[i].icon, 14));
   // On a narrow screen the row shrinks rather than run under the top-right row.
-  FitToScreenWidth(left->gameObject(), 48 + 98 * 5 + 46 + 8, 200 + 8);
+  FitToScreenWidth(left->gameObject(), kStep * 6 + 10 + 8, kStep * 2 + 10 + 8);
   Bind<UIOutDoor>(buttons[0], menu, [](UIOutDoor& m) { m.ShowMoreApp(); });
   Bind<UIOutDoor>(buttons[1], menu, [](UIOutDoor& m) { m.ShowDressPanel(); });
   Bind<UIWeather>(buttons[2], weather, [](UIWeather& w) { w.ShowWeather(); });
@@ -113,20 +138,24 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
   Bind<ScreenShotControl>(buttons[4], shot, [](ScreenShotControl& s) { s.CaptureRenderTexture(); });
   Bind<UIOutDoor>(buttons[5], menu, [](UIOutDoor& m) { m.Share(); });
 
-  out.topRight = EdgeRow("TopRightButtons", main->transform(), {1, 1}, {200, 60}, {-8, -6, 0});
+  out.topRight = EdgeRow("TopRightButtons", main->transform(), {1, 1}, {kStep * 2 + 10, kTileH + 10}, {-8, -6, 0});
   Transform* right = out.topRight->transform();
-  Bind<UIOutDoor>(MakeLabelButton("ShowRatePanel", right, Box({1, 1}, {-146, -30}, {92, 52}), kGold, "Rate", 18),
+  Tray(right, UiRect::Fill());
+  Bind<UIOutDoor>(theme::MakeTile("ShowRatePanel", right, Box({1, 1}, {-5 - kStep * 1.5f, -35}, {kTile, kTileH}), kGold,
+                                  "Rate", Icon::Star, 14),
                   menu, [](UIOutDoor& m) { m.ShowRatePanel(); });
-  Bind<UIOutDoor>(MakeLabelButton("ShowExitPanel", right, Box({1, 1}, {-48, -30}, {92, 52}), kRed, "Exit", 18),
+  Bind<UIOutDoor>(theme::MakeTile("ShowExitPanel", right, Box({1, 1}, {-5 - kStep / 2, -35}, {kTile, kTileH}), kRed, "Exit",
+                                  Icon::Exit, 14),
                   menu, [](UIOutDoor& m) { m.ShowExitPanel(); });
 
   // The bottom row sits above the bottom banner's slot (320 x 50 points at the bottom
   // centre), which reaches over it on narrow screens.
-  Bind<UIOutDoor>(MakeLabelButton("SmallGames", main->transform(), Box({0, 0}, {125, kBottomRowY}, {110, 52}), kPurple,
-                                  "Mini games", 18),
+  Tray(main->transform(), Box({0, 0}, {112, kBottomRowY}, {190, kTileH + 18}));
+  Bind<UIOutDoor>(theme::MakeTile("SmallGames", main->transform(), Box({0, 0}, {66, kBottomRowY}, {84, kTileH + 8}), kPurple,
+                                  "Mini games", Icon::Puzzle, 14),
                   menu, [](UIOutDoor& m) { m.SmallGames(); });
-  Bind<UIOutDoor>(MakeLabelButton("GoMoveModel", main->transform(), Box({0, 0}, {245, kBottomRowY}, {110, 52}), kGreen,
-                                  "Island", 20),
+  Bind<UIOutDoor>(theme::MakeTile("GoMoveModel", main->transform(), Box({0, 0}, {158, kBottomRowY}, {84, kTileH + 8}), kGreen,
+                                  "Island", Icon::Island, 14),
                   menu, [](UIOutDoor& m) { m.GoMoveModel(); });
   return out;
 }
@@ -136,7 +165,7 @@ MenuButtons BuildMenu(Transform* canvas, UIOutDoor* menu, UIWeather* weather, Sc
 GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* games) {
   GameObject* panel = MakeModal("MoreAppPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {700, 440});
-  Label(card, "Title", Box({0.5f, 1}, {0, -30}, {500, 40}), "More Games", 30);
+  Title(card, Box({0.5f, 1}, {0, -30}, {500, 44}), "More Games", 30);
   MoreGamesList list = MakeMoreGamesList();
   games->moreApp = list.links;
   games->moreAppName = list.names;
@@ -148,7 +177,7 @@ GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* game
   const int rows = (kMoreGamesCount + kColumns - 1) / kColumns;
   const Vector2 cell{128, 112};
   ScrollRect* scroll = ui::MakeScrollView("MoreAppList", card, Box({0.5f, 0.5f}, {0, -6}, {660, 300}),
-                                          {660, cell.y * rows + 8}, true, false, Color{1, 1, 1, 0.5f});
+                                          {660, cell.y * rows + 8}, true, false, theme::kCardDeep);
   Transform* content = scroll->content->transform();
   for (int i = 0; i < kMoreGamesCount; ++i) {
     const float x = -264 + cell.x * (i % kColumns);
@@ -161,18 +190,18 @@ GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* game
           14);
     Bind<UIMoreGames>(entry, games, [i](UIMoreGames& g) { g.ClickMoreAppNumber(i); });
   }
-  Bind<UIOutDoor>(MakeLabelButton("CloseMoreApp", card, Box({0.5f, 0}, {0, 36}, {160, 50}), kGrey, "Close"),
+  Bind<UIOutDoor>(MakeLabelButton("CloseMoreApp", card, Box({0.5f, 0}, {0, 36}, {160, 50}), kGrey, "Close", 22, Icon::Close),
                   menu, [](UIOutDoor& m) { m.CloseMoreApp(); });
 
   // The offer of one entry, over the list.
   GameObject* offer = MakeModal("DownLoadPane", panel->transform());
   Transform* offerCard = MakeCard(offer->transform(), {400, 300});
   games->DownIcon = ui::MakeImage("DownIcon", offerCard, Box({0.5f, 1}, {0, -80}, {100, 100}));
-  games->DownName = Label(offerCard, "DownName", Box({0.5f, 1}, {0, -158}, {360, 36}), "", 26);
-  Bind<UIMoreGames>(MakeLabelButton("DownLoad", offerCard, Box({0.5f, 0}, {-90, 46}, {150, 52}), kGreen, "Get"),
+  games->DownName = theme::MakeTitle("DownName", offerCard, Box({0.5f, 1}, {0, -158}, {360, 36}), "", 26);
+  Bind<UIMoreGames>(MakeLabelButton("DownLoad", offerCard, Box({0.5f, 0}, {-90, 46}, {150, 52}), kGreen, "Get", 22, Icon::Download),
                     games, [](UIMoreGames& g) { g.DownLoad(); });
   Bind<UIMoreGames>(
-      MakeLabelButton("CanCelDown", offerCard, Box({0.5f, 0}, {90, 46}, {150, 52}), kGrey, "Cancel"), games,
+      MakeLabelButton("CanCelDown", offerCard, Box({0.5f, 0}, {90, 46}, {150, 52}), kGrey, "Cancel", 22, Icon::Close), games,
       [](UIMoreGames& g) { g.CanCelDown(); });
   games->DownLoadPane = offer;
   offer->SetActive(false);
@@ -185,14 +214,14 @@ GameObject* BuildMoreGames(Transform* canvas, UIOutDoor* menu, UIMoreGames* game
 GameObject* BuildRate(Transform* canvas, UIOutDoor* menu) {
   GameObject* panel = MakeModal("RatePanel", canvas);
   Transform* card = MakeCard(panel->transform(), {480, 300});
-  Label(card, "Title", Box({0.5f, 1}, {0, -40}, {440, 40}), "Enjoying your dinosaur?", 28);
+  Title(card, Box({0.5f, 1}, {0, -40}, {440, 44}), "Enjoying your dinosaur?", 28);
   Label(card, "Stars", Box({0.5f, 1}, {0, -100}, {440, 56}), "\u2605\u2605\u2605\u2605\u2605", 46, kGold);
-  Bind<UIOutDoor>(MakeLabelButton("Rate", card, Box({0.5f, 0}, {0, 110}, {260, 52}), kGold, "Rate 5 stars"), menu,
+  Bind<UIOutDoor>(MakeLabelButton("Rate", card, Box({0.5f, 0}, {0, 110}, {260, 52}), kGold, "Rate 5 stars", 22, Icon::Star), menu,
                   [](UIOutDoor& m) { m.Rate(); });
   Bind<UIOutDoor>(
-      MakeLabelButton("ShowFeedBackPanel", card, Box({0.5f, 0}, {-110, 42}, {190, 50}), kBlue, "Feedback"), menu,
+      MakeLabelButton("ShowFeedBackPanel", card, Box({0.5f, 0}, {-110, 42}, {190, 50}), kBlue, "Feedback", 22, Icon::Comment), menu,
       [](UIOutDoor& m) { m.ShowFeedBackPanel(); });
-  Bind<UIOutDoor>(MakeLabelButton("CloseRatePanel", card, Box({0.5f, 0}, {110, 42}, {190, 50}), kGrey, "Later"),
+  Bind<UIOutDoor>(MakeLabelButton("CloseRatePanel", card, Box({0.5f, 0}, {110, 42}, {190, 50}), kGrey, "Later", 22, Icon::Clock),
                   menu, [](UIOutDoor& m) { m.CloseRatePanel(); });
   panel->SetActive(false);
   return panel;
@@ -201,14 +230,14 @@ GameObject* BuildRate(Transform* canvas, UIOutDoor* menu) {
 GameObject* BuildFeedback(Transform* canvas, UIFeedback** formOut) {
   GameObject* panel = MakeModal("FeedbackPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {580, 300}, {0, 40});
-  Label(card, "Title", Box({0.5f, 1}, {0, -36}, {520, 40}), "Tell us what you think", 28);
+  Title(card, Box({0.5f, 1}, {0, -36}, {520, 44}), "Tell us what you think", 28);
   auto* form = panel->AddComponent<UIFeedback>();
   form->_InputField =
       ui::MakeInputField("_InputField", card, Box({0.5f, 0.5f}, {0, 10}, {520, 60}), "Type here...", 300, 22);
-  Button* submit = MakeLabelButton("Submit", card, Box({0.5f, 0}, {-110, 46}, {190, 52}), kGreen, "Send");
+  Button* submit = MakeLabelButton("Submit", card, Box({0.5f, 0}, {-110, 46}, {190, 52}), kGreen, "Send", 22, Icon::Send);
   form->ButtonSubmit = submit;
   Bind<UIFeedback>(submit, form, [](UIFeedback& f) { f.Submit(); });
-  Bind<UIFeedback>(MakeLabelButton("Close", card, Box({0.5f, 0}, {110, 46}, {190, 52}), kGrey, "Close"), form,
+  Bind<UIFeedback>(MakeLabelButton("Close", card, Box({0.5f, 0}, {110, 46}, {190, 52}), kGrey, "Close", 22, Icon::Close), form,
                    [](UIFeedback& f) { f.Close(); });
   panel->SetActive(false);
   *formOut = form;
@@ -218,10 +247,10 @@ GameObject* BuildFeedback(Transform* canvas, UIFeedback** formOut) {
 GameObject* BuildExit(Transform* canvas, UIOutDoor* menu) {
   GameObject* panel = MakeModal("ExitPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {440, 240});
-  Label(card, "Title", Box({0.5f, 1}, {0, -60}, {400, 48}), "Leave the game?", 30);
-  Bind<UIOutDoor>(MakeLabelButton("Exit", card, Box({0.5f, 0}, {-100, 50}, {170, 52}), kRed, "Exit"), menu,
+  Title(card, Box({0.5f, 1}, {0, -60}, {400, 48}), "Leave the game?", 30);
+  Bind<UIOutDoor>(MakeLabelButton("Exit", card, Box({0.5f, 0}, {-100, 50}, {170, 52}), kRed, "Exit", 22, Icon::Exit), menu,
                   [](UIOutDoor& m) { m.Exit(); });
-  Bind<UIOutDoor>(MakeLabelButton("HideExitPanel", card, Box({0.5f, 0}, {100, 50}, {170, 52}), kGreen, "Stay"),
+  Bind<UIOutDoor>(MakeLabelButton("HideExitPanel", card, Box({0.5f, 0}, {100, 50}, {170, 52}), kGreen, "Stay", 22, Icon::Heart),
                   menu, [](UIOutDoor& m) { m.HideExitPanel(); });
   panel->SetActive(false);
   return panel;
@@ -237,15 +266,14 @@ std::string SkinLabel(int index) {
 
 UIDress* BuildDress(Transform* canvas) {
   // A side sheet on the left, so the dinosaur stays in view while it changes.
-  Image* panel = ui::MakeImage("DressPanel", canvas, UiRect::Stretch({0, 0}, {0, 1}, {8, 8}, {372, -8}), kCard,
-                               Engine::Get().System<PanelArt>().Rounded(364, 464, 22));
+  Image* panel = theme::MakePanel("DressPanel", canvas, UiRect::Stretch({0, 0}, {0, 1}, {8, 8}, {372, -8}), kCard);
   // Opening the panel is enabling its behaviour.
   auto* dress = panel->gameObject()->AddComponent<UIDress>();
   dress->AudioSet = panel->gameObject()->AddComponent<AudioSource>();
   dress->ClickClip = MakeClickClip();
   dress->BuyClip = MakeBuyClip();
   Transform* p = panel->transform();
-  Label(p, "Title", Box({0, 1}, {90, -34}, {160, 40}), "Skins", 30);
+  Title(p, Box({0, 1}, {90, -34}, {160, 44}), "Skins", 30);
   ui::MakeImage("CoinIcon", p, Box({1, 1}, {-126, -34}, {30, 30}), kGold, Engine::Get().System<PanelArt>().Circle(30));
   dress->CoinText = Label(p, "CoinText", Box({1, 1}, {-60, -34}, {90, 36}), "0", 26, kInk, TextAnchor::MiddleLeft);
   const int count = SkinCount();
@@ -253,7 +281,7 @@ UIDress* BuildDress(Transform* canvas) {
     const float x = 92 + 180.0f * (i % 2);
     const float y = -96 - 84.0f * (i / 2);
     Button* b = ui::MakeButton("SelectSkin" + std::to_string(i), p, Box({0, 1}, {x, y}, {170, 76}), Color::white());
-    if (auto* img = b->GetComponent<Image>()) img->sprite = Engine::Get().System<PanelArt>().Rounded(170, 76, 12);
+    theme::Style(b->GetComponent<Image>(), {170, 76}, theme::kChipRadius, true);
     ui::MakeRawImage("Swatch", b->transform(), Box({0, 0.5f}, {38, 0}, {60, 60}),
                      Resources::Load<Texture2D>(SkinResourcePath(i)));
     Label(b->transform(), "Name", Box({1, 0.5f}, {-46, 10}, {92, 28}), SkinLabel(i), 17);
@@ -268,7 +296,7 @@ UIDress* BuildDress(Transform* canvas) {
     Bind<UIDress>(b, dress, [i](UIDress& d) { d.SelectSkin(i); });
     dress->Buttons.push_back(b->gameObject());
   }
-  Bind<UIDress>(MakeLabelButton("Back", p, Box({0.5f, 0}, {0, 40}, {180, 52}), kGrey, "Done"), dress,
+  Bind<UIDress>(MakeLabelButton("Back", p, Box({0.5f, 0}, {0, 40}, {180, 52}), kGreen, "Done", 22, Icon::Check), dress,
                 [](UIDress& d) { d.Back(); });
   panel->gameObject()->SetActive(false);
   return dress;
@@ -277,14 +305,14 @@ UIDress* BuildDress(Transform* canvas) {
 GameObject* BuildNoCoins(Transform* canvas, UINoCoins** out) {
   GameObject* panel = MakeModal("NoCoinPanel", canvas);
   Transform* card = MakeCard(panel->transform(), {480, 270});
-  Text* title = Label(card, "Title", Box({0.5f, 1}, {0, -40}, {440, 40}), "Not enough coins", 30);
+  Text* title = Title(card, Box({0.5f, 1}, {0, -40}, {440, 44}), "Not enough coins", 30);
   Text* offer = Label(card, "Offer", Box({0.5f, 1}, {0, -96}, {440, 60}), "Watch a video to get 100 coins.", 22, kMuted);
   auto* noCoins = panel->AddComponent<UINoCoins>();
   noCoins->TitleText = title;
   noCoins->OfferText = offer;
-  Bind<UINoCoins>(MakeLabelButton("WatchAds", card, Box({0.5f, 0}, {-105, 48}, {180, 52}), kGreen, "Watch"),
+  Bind<UINoCoins>(MakeLabelButton("WatchAds", card, Box({0.5f, 0}, {-105, 48}, {180, 52}), kGreen, "Watch", 22, Icon::Play),
                   noCoins, [](UINoCoins& n) { n.WatchAds(); });
-  Bind<UINoCoins>(MakeLabelButton("Close", card, Box({0.5f, 0}, {105, 48}, {180, 52}), kGrey, "Close"), noCoins,
+  Bind<UINoCoins>(MakeLabelButton("Close", card, Box({0.5f, 0}, {105, 48}, {180, 52}), kGrey, "Close", 22, Icon::Close), noCoins,
                   [](UINoCoins& n) { n.Close(); });
   panel->SetActive(false);
   *out = noCoins;
@@ -295,11 +323,10 @@ GameObject* BuildNoCoins(Transform* canvas, UINoCoins** out) {
 
 void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
   // Bottom sheets: the sky above them is what the player is choosing.
-  Image* wp = ui::MakeImage("Panel_Weather", canvas, Box({0.5f, 0}, {0, 172}, {720, 220}), kCard,
-                            Engine::Get().System<PanelArt>().Rounded(720, 220, 22));
+  Image* wp = theme::MakePanel("Panel_Weather", canvas, Box({0.5f, 0}, {0, 172}, {720, 220}), kCard);
   Transform* w = wp->transform();
   FitToScreenWidth(wp->gameObject(), 720, 2 * 16);
-  Label(w, "Title", Box({0, 1}, {80, -26}, {140, 34}), "Weather", 24);
+  Title(w, Box({0, 1}, {80, -26}, {140, 36}), "Weather", 24);
   ToggleGroup* group = ui::MakeToggleGroup("WeatherToggles", w, UiRect::Fill());
   Ref<UIWeather> ref = weather;
   for (int i = 0; i < SkyWeather::kPresetCount; ++i) {
@@ -314,19 +341,18 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
     });
     weather->WeatherToggles.push_back(t);
   }
-  Bind<UIWeather>(MakeLabelButton("Hide", w, Box({1, 1}, {-60, -26}, {100, 40}), kGrey, "OK", 20), weather,
+  Bind<UIWeather>(MakeLabelButton("Hide", w, Box({1, 1}, {-60, -26}, {100, 40}), kGreen, "OK", 20, Icon::Check), weather,
                   [](UIWeather& u) { u.Hide(); });
   weather->Panel_Weather = wp->gameObject();
   wp->gameObject()->SetActive(false);
 
-  Image* tp = ui::MakeImage("Panel_Time", canvas, Box({0.5f, 0}, {0, 166}, {640, 210}), kCard,
-                            Engine::Get().System<PanelArt>().Rounded(640, 210, 22));
+  Image* tp = theme::MakePanel("Panel_Time", canvas, Box({0.5f, 0}, {0, 166}, {640, 210}), kCard);
   FitToScreenWidth(tp->gameObject(), 640, 2 * 16);
   Transform* tt = tp->transform();
   weather->ImagerSet = MakeTimeBandPictures();
   weather->ImageBack = ui::MakeImage("ImageBack", tt, Box({0, 1}, {104, -48}, {176, 62}), Color::white(),
                                      weather->ImagerSet[0]);
-  Label(tt, "Title", Box({0, 1}, {290, -30}, {160, 34}), "Time of day", 24);
+  Title(tt, Box({0, 1}, {290, -30}, {160, 36}), "Time of day", 24);
   ToggleGroup* timeGroup = ui::MakeToggleGroup("TimeToggles", tt, UiRect::Fill());
   const char* names[] = {"Morning", "Noon", "Evening", "Night"};
   for (int i = 0; i < 4; ++i) {
@@ -342,7 +368,7 @@ void BuildWeatherPanels(Transform* canvas, UIWeather* weather) {
     if (ref) ref->ChangeTimeSlider();
   });
   weather->sliderTime = slider;
-  Bind<UIWeather>(MakeLabelButton("Hide", tt, Box({1, 0}, {-64, 42}, {100, 44}), kGrey, "OK", 20), weather,
+  Bind<UIWeather>(MakeLabelButton("Hide", tt, Box({1, 0}, {-64, 42}, {100, 44}), kGreen, "OK", 20, Icon::Check), weather,
                   [](UIWeather& u) { u.Hide(); });
   weather->Panel_Time = tp->gameObject();
   tp->gameObject()->SetActive(false);
@@ -355,13 +381,13 @@ GameObject* BuildScreenShotPanel(Transform* canvas, ScreenShotControl* shot) {
   Transform* card = MakeCard(panel->transform(), {680, 450});
   shot->TextureShot = ui::MakeRawImage("TextureShot", card, Box({0.5f, 1}, {0, -190}, {600, 338}), nullptr);
   Bind<ScreenShotControl>(
-      MakeLabelButton("SaveScreenShot", card, Box({0.5f, 0}, {-200, 40}, {170, 52}), kGreen, "Save"), shot,
+      MakeLabelButton("SaveScreenShot", card, Box({0.5f, 0}, {-200, 40}, {170, 52}), kGreen, "Save", 22, Icon::Save), shot,
       [](ScreenShotControl& s) { s.SaveScreenShot(); });
   Bind<ScreenShotControl>(
-      MakeLabelButton("ShareTexture", card, Box({0.5f, 0}, {0, 40}, {170, 52}), kBlue, "Share"), shot,
+      MakeLabelButton("ShareTexture", card, Box({0.5f, 0}, {0, 40}, {170, 52}), kBlue, "Share", 22, Icon::Share), shot,
       [](ScreenShotControl& s) { s.ShareTexture(); });
   Bind<ScreenShotControl>(
-      MakeLabelButton("CloseScreenShot", card, Box({0.5f, 0}, {200, 40}, {170, 52}), kGrey, "Close"), shot,
+      MakeLabelButton("CloseScreenShot", card, Box({0.5f, 0}, {200, 40}, {170, 52}), kGrey, "Close", 22, Icon::Close), shot,
       [](ScreenShotControl& s) { s.CloseScreenShot(); });
   shot->ScreenShotPanel = panel;
   panel->SetActive(false);

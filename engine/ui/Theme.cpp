@@ -120,8 +120,9 @@ SpritePtr ThemeArt::Shadow(int width, int height, int radius, int softness) {
   return sprite;
 }
 
-SpritePtr ThemeArt::Badge(int size, Color fill, Icon icon, Color ink, bool crossed) {
+SpritePtr ThemeArt::IconPicture(int size, int radius, Color fill, Icon icon, Color ink, bool crossed) {
   size = std::clamp(size, 8, 512);
+  radius = std::clamp(radius, 0, size / 2);
   auto tex = std::make_shared<Texture2D>(size, size, Color32{0, 0, 0, 0});
   tex->name = "ThemeBadge";
   auto c32 = [](Color c, float a) {
@@ -131,8 +132,7 @@ SpritePtr ThemeArt::Badge(int size, Color fill, Icon icon, Color ink, bool cross
   const float n = static_cast<float>(size), r = n / 2;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      float dx = x + 0.5f - r, dy = y + 0.5f - r;
-      float d = std::sqrt(dx * dx + dy * dy) - (r - 1);
+      float d = RoundedDistance(x + 0.5f, y + 0.5f, n, n, static_cast<float>(radius)) + 1;
       float a = std::clamp(0.5f - d, 0.0f, 1.0f);
       if (a <= 0) continue;
       float shade = (0.90f + 0.10f * (y + 0.5f) / n) * (1 - 0.25f * std::clamp(d + 2.5f, 0.0f, 1.0f));

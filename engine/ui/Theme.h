@@ -148,7 +148,11 @@ class ThemeArt final : public EngineSystem {
   // A round badge of `size` pixels: a shaded disc of `fill` with the icon in `ink`,
   // struck through when `crossed` (a switched-off sound). For images whose picture is
   // swapped as a whole; an empty disc when the icon face is missing.
-  SpritePtr Badge(int size, Color fill, Icon icon, Color ink = kWhite, bool crossed = false);
+  SpritePtr Badge(int size, Color fill, Icon icon, Color ink = kWhite, bool crossed = false) {
+    return IconPicture(size, size / 2, fill, icon, ink, crossed);
+  }
+  // The same with corners of `radius`: an app-style icon tile.
+  SpritePtr IconPicture(int size, int radius, Color fill, Icon icon, Color ink = kWhite, bool crossed = false);
 
  private:
   std::map<std::tuple<int, int, int>, SpritePtr> rounded_;
