@@ -9,14 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
+#include "engine/platform/CacheFile.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainMesh.h"
 #include "engine/terrain/TerrainSystem.h"
@@ -208,9 +207,10 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   // file is named by the input and the whole Recast recipe, so any change builds anew.
   const uint64_t digest = input;
   mix(&cfg, sizeof cfg);
-  const std::string cacheFile = CacheFile(input);
+  const uint64_t cacheKey = input;
+  const std::string cacheFile = CacheFile(cacheKey);
   input = digest;
-  if (LoadCached(cacheFile, input)) return true;
+  if (LoadCached(cacheFile, cacheKey, input)) return true;
 
   QuietContext ctx;
   auto fail = [this](const char* step) {
@@ -283,7 +283,7 @@ bool NavMeshSystem::Build(const std::vector<SourceMesh>& meshes,
   unsigned char* data = nullptr;
   int dataSize = 0;
   if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("pack the navigation data");
-  SaveCached(cacheFile, data, dataSize, pmesh.p->npolys);
+  SaveCached(cacheFile, cacheKey, data, dataSize, pmesh.p->npolys);
   const char* failed = Install(data, dataSize, pmesh.p->npolys, input);
   return failed ? fail(failed) : true;
 }
@@ -313,71 +313,41 @@ const char* NavMeshSystem::Install(unsigned char* data, int dataSize, int polys,
 }
 
 namespace {
-// The cache file: a fixed header, then the packed Detour data.
-struct CacheHeader {
-  char magic[4] = {'D', 'N', 'A', 'V'};
-  uint32_t version = 1;
-  uint64_t key = 0;
-  uint64_t checksum = 0;  // of the data, so a damaged file is never handed to Detour
-  int32_t polys = 0;
-  int32_t size = 0;
-};
-
-uint64_t Checksum(const unsigned char* data, size_t size) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
-  return h;
+// One file per ground (the island's and the meadow's are both kept); the payload is the
+// polygon count, then the packed Detour data.
+const CacheFiles& NavCache() {
+  static const CacheFiles files("navmesh", "DNAV", 2, CacheFiles::Keep::All);
+  return files;
 }
 }  // namespace
 
-std::string NavMeshSystem::CacheFile(uint64_t key) const {
-  const ApplicationState& app = engine_.application();
-  if (app.dataPath.empty() || !app.dataWritable) return {};
-  char name[40];
-  std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(key));
-  return (std::filesystem::path(app.dataPath) / "cache" / name).string();
-}
+std::string NavMeshSystem::CacheFile(uint64_t key) const { return NavCache().PathFor(engine_.application(), key); }
 
-bool NavMeshSystem::LoadCached(const std::string& file, uint64_t input) {
-  if (file.empty()) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  CacheHeader h, want;
-  if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, want.magic, 4) != 0 ||
-      h.version != want.version || h.size <= 0 || h.size > (256 << 20) || h.polys <= 0)
-    return false;
-  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(h.size), DT_ALLOC_PERM));
-  if (!data) return false;
-  if (!in.read(reinterpret_cast<char*>(data), h.size) || Checksum(data, static_cast<size_t>(h.size)) != h.checksum) {
-    dtFree(data);
-    engine_.log().Write(LogLevel::Warning, "NavMesh: the cached mesh " + file + " is damaged; building it again");
-    return false;
-  }
-  return Install(data, h.size, h.polys, input) == nullptr;
-}
-
-void NavMeshSystem::SaveCached(const std::string& file, const unsigned char* data, int size, int polys) {
-  if (file.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  // Written aside and renamed, so a run stopped half way never leaves half a file.
-  const std::string part = file + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    CacheHeader h;
-    h.checksum = Checksum(data, static_cast<size_t>(size));
-    h.polys = polys;
-    h.size = size;
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(data), size);
-    if (!out) {
-      out.close();
-      std::filesystem::remove(part, ec);
-      return;  // no cache this time; the mesh itself is fine
+bool NavMeshSystem::LoadCached(const std::string& file, uint64_t key, uint64_t input) {
+  CacheReadResult cached = NavCache().Read(file, key, 256u << 20);
+  int32_t polys = 0;
+  if (cached.ok() && cached.payload.size() > sizeof polys) {
+    std::memcpy(&polys, cached.payload.data(), sizeof polys);
+    const size_t size = cached.payload.size() - sizeof polys;
+    if (polys > 0) {
+      auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+      if (!data) return false;
+      std::memcpy(data, cached.payload.data() + sizeof polys, size);
+      return Install(data, static_cast<int>(size), polys, input) == nullptr;
     }
   }
-  std::filesystem::rename(part, file, ec);
-  if (ec) std::filesystem::remove(part, ec);
+  if (cached.ok() || cached.status == CacheReadStatus::Damaged)
+    engine_.log().Write(LogLevel::Warning, "NavMesh: the cached mesh " + file + " is damaged; building it again");
+  return false;
+}
+
+void NavMeshSystem::SaveCached(const std::string& file, uint64_t key, const unsigned char* data, int size, int polys) {
+  std::string payload(sizeof(int32_t) + static_cast<size_t>(size), '\0');
+  const int32_t count = polys;
+  std::memcpy(payload.data(), &count, sizeof count);
+  std::memcpy(payload.data() + sizeof count, data, static_cast<size_t>(size));
+  // No cache this time when it cannot be written; the mesh itself is fine.
+  NavCache().Write(file, key, payload);
 }
 
 bool NavMeshSystem::EnsureBuilt() {

@@ -73,8 +73,8 @@ class NavMeshSystem final : public EngineSystem {
   const char* Install(unsigned char* data, int dataSize, int polys, uint64_t input);
   // Meshes are kept in <data folder>/cache between runs when the game has a writable one.
   std::string CacheFile(uint64_t key) const;
-  bool LoadCached(const std::string& file, uint64_t input);
-  void SaveCached(const std::string& file, const unsigned char* data, int size, int polys);
+  bool LoadCached(const std::string& file, uint64_t key, uint64_t input);
+  void SaveCached(const std::string& file, uint64_t key, const unsigned char* data, int size, int polys);
   struct Impl;
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

@@ -62,8 +62,8 @@ bool IsStemFile(const std::string& name, const std::string& stem) {
 
 }  // namespace
 
-CacheFiles::CacheFiles(std::string_view stem, const char (&tag)[5], uint32_t formatVersion)
-    : stem_(stem), version_(formatVersion) {
+CacheFiles::CacheFiles(std::string_view stem, const char (&tag)[5], uint32_t formatVersion, Keep keep)
+    : stem_(stem), version_(formatVersion), keep_(keep) {
   std::memcpy(tag_, tag, 4);
 }
 
@@ -79,6 +79,7 @@ CacheReadResult CacheFiles::Read(const std::string& path, uint64_t key, size_t m
   if (path.empty()) return r;
   FileReadResult file = ReadRegularFile(path, maxBytes + sizeof(Header));
   if (file.status == FileReadResult::Status::Missing) {
+    if (keep_ == Keep::All) return r;
     // Another file of this stem means the content it was made from has changed.
     std::error_code ec;
     const fs::path own(path);
@@ -142,6 +143,7 @@ bool CacheFiles::Write(const std::string& path, uint64_t key, std::string_view p
     fs::remove(part, ec);
     return false;
   }
+  if (keep_ == Keep::All) return true;
   std::vector<fs::path> old;
   for (fs::directory_iterator it(own.parent_path(), ec), end; !ec && it != end; it.increment(ec))
     if (it->path() != own && IsStemFile(it->path().filename().string(), stem_)) old.push_back(it->path());

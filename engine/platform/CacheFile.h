@@ -47,22 +47,29 @@ struct CacheReadResult {
 // `formatVersion` moves whenever the layout of the payload changes.
 class CacheFiles {
  public:
-  CacheFiles(std::string_view stem, const char (&tag)[5], uint32_t formatVersion);
+  enum class Keep {
+    Latest,  // one thing a stem: a file for a new key replaces the others
+    All,     // many things a stem (one per input), all kept
+  };
+  CacheFiles(std::string_view stem, const char (&tag)[5], uint32_t formatVersion, Keep keep = Keep::Latest);
 
   // "<data>/cache/<stem>-<key in hex>.bin", or empty when the game has no data folder it
   // may write to (then nothing is read or kept).
   std::string PathFor(const ApplicationState& app, uint64_t key) const;
   // Reads the file for `key`; refuses anything but a regular file of at most `maxBytes`.
+  // With Keep::Latest, a missing file beside one for another key is Stale.
   CacheReadResult Read(const std::string& path, uint64_t key, size_t maxBytes) const;
-  // Writes aside and renames, so a run stopped half way never leaves half a file, and
-  // removes this stem's files for other keys (made from content that has since
-  // changed). False when nothing could be kept; the caller goes on without a cache.
+  // Writes aside and renames, so a run stopped half way never leaves half a file; with
+  // Keep::Latest also removes this stem's files for other keys (made from content that
+  // has since changed). False when nothing could be kept; the caller goes on without a
+  // cache.
   bool Write(const std::string& path, uint64_t key, std::string_view payload) const;
 
  private:
   std::string stem_;
   char tag_[4];
   uint32_t version_;
+  Keep keep_;
 };
 
 }  // namespace engine

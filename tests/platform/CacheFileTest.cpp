@@ -67,6 +67,16 @@ TEST_F(CacheFileTest, WhatIsKeptComesBackUnderItsKeyOnly) {
   EXPECT_EQ(files.Read(next, 0x99ULL, 1 << 20).payload, "new");
 }
 
+TEST_F(CacheFileTest, AStemThatKeepsAllHoldsOneFilePerKey) {
+  const CacheFiles many{"ground", "GRND", 1, CacheFiles::Keep::All};
+  ASSERT_TRUE(many.Write(many.PathFor(app, 1), 1, "meadow"));
+  ASSERT_TRUE(many.Write(many.PathFor(app, 2), 2, "island"));
+  EXPECT_EQ(many.Read(many.PathFor(app, 1), 1, 100).payload, "meadow");
+  EXPECT_EQ(many.Read(many.PathFor(app, 2), 2, 100).payload, "island");
+  EXPECT_EQ(many.Read(many.PathFor(app, 3), 3, 100).status, CacheReadStatus::Missing)
+      << "a new key is just not made yet, not out of date";
+}
+
 TEST_F(CacheFileTest, NoWritableDataFolderMeansNoCache) {
   ApplicationState none;
   none.dataPath.clear();
