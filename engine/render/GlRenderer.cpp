@@ -36,9 +36,12 @@ layout(location = 9) in vec4 aWeights;
 uniform mat4 uViewProj;
 uniform vec4 uMainST;
 // A skinned mesh: three rows of each bone's matrix, blended by the vertex's weights;
-// its instance matrix is then the identity.
-uniform int uSkinned;
+// its instance matrix is then the identity. Skinned meshes draw with their own build of
+// the program: a software rasteriser runs both sides of a branch on a uniform, so the
+// rest of the scene would pay for the bones on every vertex.
+#ifdef SKINNED
 uniform vec4 uBones[192];
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -47,7 +50,8 @@ void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec3 pos = aPos;
   vec3 nor = aNormal;
-  if (uSkinned == 1) {
+#ifdef SKINNED
+  {
     ivec4 b = ivec4(aBones + 0.5) * 3;
     vec4 r0 = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z + uBones[b.w] * aWeights.w;
     vec4 r1 = uBones[b.x + 1] * aWeights.x + uBones[b.y + 1] * aWeights.y + uBones[b.z + 1] * aWeights.z +
@@ -58,6 +62,7 @@ void main() {
     pos = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
     nor = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
   }
+#endif
   vec4 w = model * vec4(pos, 1.0);
   vWorld = w.xyz;
   // The inverse transpose of rotation * scale is each axis divided by its squared
@@ -164,11 +169,13 @@ layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aBones;
 layout(location = 9) in vec4 aWeights;
 uniform mat4 uLightViewProj;
-uniform int uSkinned;
+#ifdef SKINNED
 uniform vec4 uBones[192];
+#endif
 void main() {
   vec3 pos = aPos;
-  if (uSkinned == 1) {
+#ifdef SKINNED
+  {
     ivec4 b = ivec4(aBones + 0.5) * 3;
     vec4 p = vec4(aPos, 1.0);
     vec4 r0 = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z + uBones[b.w] * aWeights.w;
@@ -178,6 +185,7 @@ void main() {
               uBones[b.w + 2] * aWeights.w;
     pos = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
   }
+#endif
   gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(pos, 1.0);
 }
 )";
@@ -467,6 +475,8 @@ class GlRendererImpl final : public GlRenderer {
     if (!Link(sky_, header, kSkyVs, kSkyFs, error)) return false;
     if (!Link(overlay_, header, kOverlayVs, kOverlayFs, error)) return false;
     if (!Link(shadow_, header, kShadowVs, kShadowFs, error)) return false;
+    if (!Link(sceneSkinned_, header + "#define SKINNED 1\n", kSceneVs, kSceneFs, error)) return false;
+    if (!Link(shadowSkinned_, header + "#define SKINNED 1\n", kShadowVs, kShadowFs, error)) return false;
 
     // Shared streaming buffers for the sky triangle, particles and overlay quads.
     glGenVertexArrays(1, &streamVao_);
@@ -509,7 +519,7 @@ class GlRendererImpl final : public GlRenderer {
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    for (Program* p : {&scene_, &sky_, &overlay_, &shadow_})
+    for (Program* p : {&scene_, &sky_, &overlay_, &shadow_, &sceneSkinned_, &shadowSkinned_})
       if (p->id) glDeleteProgram(p->id);
   }
 
@@ -599,34 +609,41 @@ class GlRendererImpl final : public GlRenderer {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(scene_.id);
-    glUniformMatrix4fv(scene_.Loc("uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform3f(scene_.Loc("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(scene_.Loc("uLightColor"), lightColor.r, lightColor.g, lightColor.b);
-    Color amb = s.ambientLight * s.ambientIntensity;
-    glUniform3f(scene_.Loc("uAmbient"), amb.r, amb.g, amb.b);
-    glUniform3f(scene_.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-    float mode = s.fogMode == FogMode::Linear ? 0.0f : (s.fogMode == FogMode::Exponential ? 1.0f : 2.0f);
-    glUniform4f(scene_.Loc("uFogParams"), mode, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
-    glUniform3f(scene_.Loc("uFogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
-    glUniform1i(scene_.Loc("uTex"), 0);
-    glUniform1i(scene_.Loc("uShadowMap"), 1);
-    glUniform1i(scene_.Loc("uShadows"), shadows ? 1 : 0);
+    // The frame's uniforms go to both builds of the scene program.
+    for (Program* p : {&sceneSkinned_, &scene_}) {
+      Program& prog = *p;
+      glUseProgram(prog.id);
+      glUniformMatrix4fv(prog.Loc("uViewProj"), 1, GL_FALSE, viewProj.m);
+      glUniform3f(prog.Loc("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+      glUniform3f(prog.Loc("uLightColor"), lightColor.r, lightColor.g, lightColor.b);
+      Color amb = s.ambientLight * s.ambientIntensity;
+      glUniform3f(prog.Loc("uAmbient"), amb.r, amb.g, amb.b);
+      glUniform3f(prog.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+      float mode = s.fogMode == FogMode::Linear ? 0.0f : (s.fogMode == FogMode::Exponential ? 1.0f : 2.0f);
+      glUniform4f(prog.Loc("uFogParams"), mode, s.fogStartDistance, s.fogEndDistance, s.fogDensity);
+      glUniform3f(prog.Loc("uFogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+      glUniform1i(prog.Loc("uTex"), 0);
+      glUniform1i(prog.Loc("uShadowMap"), 1);
+      glUniform1i(prog.Loc("uShadows"), shadows ? 1 : 0);
+      if (shadows) {
+        glUniformMatrix4fv(prog.Loc("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
+        glUniform1f(prog.Loc("uShadowStrength"), std::clamp(sun ? sun->shadowStrength : 1.0f, 0.0f, 1.0f));
+        glUniform1f(prog.Loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+      }
+    }
     shadowsOn_ = shadows;
     receiveOn_ = shadows;
+    receiveSkinnedOn_ = shadows;
+    current_ = &scene_;
     if (shadows) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, shadowTex_);
-      glUniformMatrix4fv(scene_.Loc("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
-      glUniform1f(scene_.Loc("uShadowStrength"), std::clamp(sun ? sun->shadowStrength : 1.0f, 0.0f, 1.0f));
-      glUniform1f(scene_.Loc("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
     }
     glActiveTexture(GL_TEXTURE0);
     blend_ = -1;
     cull_ = -1;
     depthWrite_ = -1;
-    skinnedOn_ = true;  // unknown: the first LoadBones(null) switches it off for sure
-    LoadBones(scene_, nullptr);
+    sceneSkin_ = nullptr;
     lastMaterial_ = nullptr;
     lastHadBlock_ = false;
 
@@ -687,22 +704,29 @@ class GlRendererImpl final : public GlRenderer {
     }
     for (const DrawBatch& b : batches_) {
       const Renderer* r = b.item->renderer;
+      Program& want = b.skin ? sceneSkinned_ : scene_;
+      if (current_ != &want) {
+        glUseProgram(want.id);
+        current_ = &want;
+        lastMaterial_ = nullptr;  // the other build holds the material of its own last draw
+      }
       // Runs of one material set its uniforms once.
       bool hasBlock = r->HasPropertyBlock();
       if (b.mat != lastMaterial_ || hasBlock || lastHadBlock_) ApplyMaterial(*b.mat, r->propertyBlock(), s.fog);
       lastMaterial_ = b.mat;
       lastHadBlock_ = hasBlock;
       bool receive = shadowsOn_ && r->receiveShadows;
-      if (receive != receiveOn_) {
-        glUniform1i(scene_.Loc("uShadows"), receive ? 1 : 0);
-        receiveOn_ = receive;
+      bool& sent = b.skin ? receiveSkinnedOn_ : receiveOn_;
+      if (receive != sent) {
+        glUniform1i(current_->Loc("uShadows"), receive ? 1 : 0);
+        sent = receive;
       }
       if (!b.gpu) {
         SetIdentityModel();
         DrawParticles(*static_cast<const ParticleSystem*>(r), camRight, camUp, stats);
         continue;
       }
-      LoadBones(scene_, b.skin);
+      if (b.skin) LoadBones(sceneSkinned_, b.skin, sceneSkin_);
       glFrontFace(b.mirrored ? GL_CCW : GL_CW);
       glBindVertexArray(b.gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -718,7 +742,6 @@ class GlRendererImpl final : public GlRenderer {
       ++stats.drawCalls;
       stats.triangles += static_cast<int>(b.sub.indexCount / 3 * b.instances);
     }
-    LoadBones(scene_, nullptr);
     glFrontFace(GL_CW);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -726,16 +749,11 @@ class GlRendererImpl final : public GlRenderer {
     glDisable(GL_SCISSOR_TEST);
   }
 
-  // Switches the program's skinning on with `skin`'s bones, or off with null. The rows
-  // are worked out once per renderer and frame, however many submeshes it draws.
-  void LoadBones(Program& prog, const SkinnedMeshRenderer* skin) {
-    if (!skin) {
-      if (skinnedOn_) glUniform1i(prog.Loc("uSkinned"), 0);
-      skinnedOn_ = false;
-      loadedSkin_ = nullptr;
-      return;
-    }
-    if (skin == loadedSkin_ && skinnedOn_) return;
+  // Loads `skin`'s bones into the skinned build `prog`, unless they are its last ones.
+  // The rows are worked out once per renderer and frame, however many submeshes and
+  // passes draw it.
+  void LoadBones(Program& prog, const SkinnedMeshRenderer* skin, const SkinnedMeshRenderer*& loaded) {
+    if (skin == loaded) return;
     auto [it, fresh] = skinRows_.try_emplace(skin);
     if (fresh) {
       skin->SkinMatrices(skinScratch_);
@@ -747,9 +765,7 @@ class GlRendererImpl final : public GlRenderer {
     }
     const std::vector<float>& rows = it->second;
     glUniform4fv(prog.Loc("uBones"), static_cast<GLsizei>(rows.size() / 4), rows.data());
-    if (!skinnedOn_) glUniform1i(prog.Loc("uSkinned"), 1);
-    skinnedOn_ = true;
-    loadedSkin_ = skin;
+    loaded = skin;
   }
 
   TexturePtr RenderCameraOffscreen(const Camera& cam, const std::vector<DrawItem>& items, const RenderSystem& rs,
@@ -1010,8 +1026,12 @@ class GlRendererImpl final : public GlRenderer {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(shadow_.id);
-    glUniformMatrix4fv(shadow_.Loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    for (Program* p : {&shadowSkinned_, &shadow_}) {
+      glUseProgram(p->id);
+      glUniformMatrix4fv(p->Loc("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    }
+    Program* current = &shadow_;
+    const SkinnedMeshRenderer* loaded = nullptr;
 
     struct Run {
       GpuMesh* gpu;
@@ -1042,10 +1062,10 @@ class GlRendererImpl final : public GlRenderer {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
-    skinnedOn_ = true;
-    LoadBones(shadow_, nullptr);
     for (const Run& run : runs) {
-      LoadBones(shadow_, run.skin);
+      Program* want = run.skin ? &shadowSkinned_ : &shadow_;
+      if (want != current) glUseProgram(want->id), current = want;
+      if (run.skin) LoadBones(shadowSkinned_, run.skin, loaded);
       glBindVertexArray(run.gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       for (int c = 0; c < 4; ++c) {
@@ -1058,7 +1078,6 @@ class GlRendererImpl final : public GlRenderer {
                               static_cast<GLsizei>(run.count));
       ++stats.drawCalls;
     }
-    LoadBones(shadow_, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     cull_ = -1;
@@ -1153,17 +1172,17 @@ class GlRendererImpl final : public GlRenderer {
     Vector2 sc = block.HasTextureTransform("_MainTex") ? block.GetTextureScale("_MainTex") : m.mainTextureScale();
     Color c = color("_Color", Color::white());
     Color e = color("_EmissionColor", Color::black());
-    glUniform4f(scene_.Loc("uColor"), c.r, c.g, c.b, c.a);
-    glUniform3f(scene_.Loc("uEmission"), e.r, e.g, e.b);
-    glUniform4f(scene_.Loc("uMainST"), sc.x, sc.y, off.x, off.y);
+    glUniform4f(current_->Loc("uColor"), c.r, c.g, c.b, c.a);
+    glUniform3f(current_->Loc("uEmission"), e.r, e.g, e.b);
+    glUniform4f(current_->Loc("uMainST"), sc.x, sc.y, off.x, off.y);
     int alphaTest = m.renderMode == RenderMode::Cutout ? 1 : (m.alphaTest ? 2 : 0);
-    glUniform1i(scene_.Loc("uAlphaTest"), alphaTest);
-    glUniform1f(scene_.Loc("uCutoff"), number("_Cutoff", 0.5f));
-    glUniform1i(scene_.Loc("uLit"), m.lit ? 1 : 0);
-    glUniform1i(scene_.Loc("uFog"), sceneFog && m.fog ? 1 : 0);
-    glUniform1i(scene_.Loc("uFogToBlack"), m.renderMode == RenderMode::Additive ? 1 : 0);
-    glUniform1f(scene_.Loc("uGloss"), number("_Glossiness", 0.2f));
-    glUniform1f(scene_.Loc("uRim"), number("_Rim", 0.0f));
+    glUniform1i(current_->Loc("uAlphaTest"), alphaTest);
+    glUniform1f(current_->Loc("uCutoff"), number("_Cutoff", 0.5f));
+    glUniform1i(current_->Loc("uLit"), m.lit ? 1 : 0);
+    glUniform1i(current_->Loc("uFog"), sceneFog && m.fog ? 1 : 0);
+    glUniform1i(current_->Loc("uFogToBlack"), m.renderMode == RenderMode::Additive ? 1 : 0);
+    glUniform1f(current_->Loc("uGloss"), number("_Glossiness", 0.2f));
+    glUniform1f(current_->Loc("uRim"), number("_Rim", 0.0f));
     BindTexture(tex);
 
     int blend = m.renderMode == RenderMode::Transparent ? 1 : (m.renderMode == RenderMode::Additive ? 2 : 0);
@@ -1295,6 +1314,8 @@ class GlRendererImpl final : public GlRenderer {
 
   bool es_ = false;
   Program scene_, sky_, overlay_, shadow_;
+  Program sceneSkinned_, shadowSkinned_;  // the same programs for skinned meshes
+  Program* current_ = &scene_;             // the scene build the draws go through now
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   std::vector<const MeshRenderer*> casters_;
@@ -1317,8 +1338,8 @@ class GlRendererImpl final : public GlRenderer {
   bool shadowsOn_ = false, receiveOn_ = false;
   std::unordered_map<const SkinnedMeshRenderer*, std::vector<float>> skinRows_;
   std::vector<Matrix4x4> skinScratch_;
-  const SkinnedMeshRenderer* loadedSkin_ = nullptr;
-  bool skinnedOn_ = false;
+  const SkinnedMeshRenderer* sceneSkin_ = nullptr;  // the bones in sceneSkinned_
+  bool receiveSkinnedOn_ = false;
 };
 
 }  // namespace
