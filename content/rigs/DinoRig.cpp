@@ -95,120 +95,187 @@ engine::TexturePtr MakeSkin(const SpeciesInfo& info, int scheme) {
   return tex;
 }
 
-// The talking face: eyes and their lids in one mesh on the head bone (the skull is
-// part of the skin), so the eyes-closed shape can shut the lids and flatten the eyes.
-// Submeshes: lids (skin), eyes, glints.
-MeshPtr MakeTalkingHead(const RigLayout& rig, const PartDef& head, int eyesClosedIndex) {
-  (void)head;
+// The talking face: eyeballs and their lids in one mesh on the head bone (the skull is
+// part of the skin), so the blend shapes can shut, squint and widen the eyes. The pupils
+// are their own little pieces turning in each eye (see MakePupil), so they can follow
+// the player exactly; every lid sits outside them and covers them when it comes down.
+// Submeshes: lids (skin), eyeballs.
+struct FaceShape {
+  const char* name;
+  float upper[2];      // per eye: how far the upper lid comes down (1 shut, below 0 raised)
+  float lower[2];      // per eye: how far the lower lid comes up
+  float tilt = 0;      // upper lids turned about the eye's outward axis: > 0 front corner down
+  float scale = 1;     // the whole eye, lids and all
+  float flatten[2] = {0, 0};  // the eyeball squashed onto its middle under a shut lid
+};
+
+// In the order the talking controllers and the face address them: the eyes-closed shape
+// is 7 and the one-eyed shapes 5 and 6 are what the blink shuts; the reactions come last.
+const FaceShape kFaceShapes[] = {
+    {"browDown", {0.3f, 0.3f}, {0, 0}},
+    {"browUp", {-0.35f, -0.35f}, {0, 0}},
+    {"snoutWrinkle", {0, 0}, {0, 0}},
+    {"cheekPuff", {0, 0}, {0, 0}},
+    {"nostrilFlare", {0, 0}, {0, 0}},
+    {"squintLeft", {1, 0}, {0, 0}, 0, 1, {0.8f, 0}},
+    {"squintRight", {0, 1}, {0, 0}, 0, 1, {0, 0.8f}},
+    {"eyesClosed", {1, 1}, {0, 0}, 0, 1, {0.92f, 0.92f}},
+    {"eyesWide", {-0.35f, -0.35f}, {0, 0}},
+    // Smiling eyes: the lower lids rise into a happy squint.
+    {"happy", {0.42f, 0.42f}, {0.7f, 0.7f}},
+    // Round eyes with the lids pulled back.
+    {"surprised", {-0.55f, -0.55f}, {-0.6f, -0.6f}, 0, 1.16f},
+    // Screwed up tight, the brow end lifted.
+    {"hurt", {0.62f, 0.62f}, {0.52f, 0.52f}, -0.25f},
+    // Narrowed under a lid that slopes down to the snout.
+    {"fierce", {0.45f, 0.45f}, {0.15f, 0.15f}, 0.45f},
+};
+
+MeshPtr MakeTalkingHead(const RigLayout& rig) {
   auto mesh = std::make_shared<Mesh>(std::string(Info(rig.species).objectName) + "HeadMesh");
-  std::vector<std::vector<uint32_t>> lists(3);
+  std::vector<std::vector<uint32_t>> lists(2);
+  enum class Piece { Ball, Upper, Lower };
   std::vector<int> owner;  // which eye a vertex belongs to
-  std::vector<bool> lid;   // lid vertices, and for them how far down the lid they lie
-  std::vector<float> lidRow;
+  std::vector<Piece> piece;
+  std::vector<float> lidRow;  // lid vertices: how far from the lid's crown to its edge, 0..1
   std::vector<Vector3> eyeCentre;
   std::vector<float> eyeRadius;
-  auto append = [&](const Mesh& src, const Vector3& scale, const Vector3& offset, int list, int eye) {
+  for (const PartDef& p : rig.parts) {
+    if (p.bone != rig.head || p.name.rfind("eye_", 0) != 0) continue;
+    const int side = static_cast<int>(eyeCentre.size());
+    eyeCentre.push_back(p.offset);
+    eyeRadius.push_back(p.size.x * 0.5f);
+    const MeshPtr sphere = Mesh::CreateSphere(0.5f, 16, 12);
+    const Mesh& ball = *sphere;
     uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
-    for (size_t i = 0; i < src.vertices.size(); ++i) {
-      mesh->vertices.push_back(offset + Vector3::Scale(src.vertices[i], scale));
-      mesh->normals.push_back(src.normals[i]);
-      mesh->uv.push_back(src.uv.empty() ? engine::Vector2{} : src.uv[i]);
-      owner.push_back(eye);
-      lid.push_back(false);
+    for (size_t i = 0; i < ball.vertices.size(); ++i) {
+      mesh->vertices.push_back(p.offset + Vector3::Scale(ball.vertices[i], p.size));
+      mesh->normals.push_back(ball.normals[i]);
+      mesh->uv.push_back(ball.uv.empty() ? engine::Vector2{} : ball.uv[i]);
+      owner.push_back(side);
+      piece.push_back(Piece::Ball);
       lidRow.push_back(0);
     }
-    for (uint32_t idx : src.indices) lists[list].push_back(base + idx);
-  };
-  for (const PartDef& p : rig.parts) {
-    if (p.bone != rig.head) continue;
-    bool eye = p.name.rfind("eye_", 0) == 0, glint = p.name.rfind("glint_", 0) == 0;
-    if (!eye && !glint) continue;
-    int side = p.name.back() == 'L' ? 0 : 1;
-    if (eye) {
-      if (static_cast<int>(eyeCentre.size()) <= side) {
-        eyeCentre.resize(side + 1);
-        eyeRadius.resize(side + 1);
-      }
-      eyeCentre[side] = p.offset;
-      eyeRadius[side] = p.size.x * 0.5f;
-    }
-    append(*Mesh::CreateSphere(0.5f, 12, 8), p.size, p.offset, eye ? 1 : 2, side);
+    for (uint32_t idx : ball.indices) lists[1].push_back(base + idx);
   }
-  // The upper lids: caps of skin over the top of each eye, a rim of it showing while
-  // the eye is open; each shape moves where the lid's edge comes down to.
+  // The lids: caps of skin over the top and the bottom of each eye, a rim of each showing
+  // while the eye is open; each shape moves where the lids' edges come to.
   constexpr int kRows = 6, kSides = 16;
-  constexpr float kOpen = 0.75f;  // radians from the top of the eye to the open lid's edge
-  auto lidPoint = [](const Vector3& c, float r, float theta, float phi) {
-    return c + Vector3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)} * r;
+  constexpr float kUpperOpen = 0.75f;  // radians from the top of the eye to the open upper lid's edge
+  constexpr float kLowerOpen = 0.5f;   // and from the bottom to the lower lid's
+  constexpr float kUpperRadius = 1.12f, kLowerRadius = 1.08f;  // the lower tucks under the upper
+  auto lidPoint = [](const Vector3& c, float r, float theta, float phi, bool lower) {
+    return c + Vector3{std::sin(theta) * std::cos(phi), lower ? -std::cos(theta) : std::cos(theta),
+                       std::sin(theta) * std::sin(phi)} *
+                   r;
   };
-  for (size_t e = 0; e < eyeCentre.size(); ++e) {
-    const float r = eyeRadius[e] * 1.12f;
-    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
-    for (int i = 0; i <= kRows; ++i)
-      for (int k = 0; k < kSides; ++k) {
-        float theta = kOpen * i / kRows, phi = 2 * 3.14159265f * k / kSides;
-        Vector3 pt = lidPoint(eyeCentre[e], r, theta, phi);
-        mesh->vertices.push_back(pt);
-        mesh->normals.push_back((pt - eyeCentre[e]).normalized());
-        mesh->uv.push_back({0.5f, 0.6f});
-        owner.push_back(static_cast<int>(e));
-        lid.push_back(true);
-        lidRow.push_back(static_cast<float>(i) / kRows);
-      }
-    for (int i = 0; i < kRows; ++i)
-      for (int k = 0; k < kSides; ++k) {
-        uint32_t a = base + i * kSides + k, b = base + i * kSides + (k + 1) % kSides;
-        uint32_t c = a + kSides, d = b + kSides;
-        // Faces outward (clockwise seen from outside).
-        for (auto [p0, p1, p2] : {std::array<uint32_t, 3>{a, b, d}, std::array<uint32_t, 3>{a, d, c}}) {
-          Vector3 n = Vector3::Cross(mesh->vertices[p1] - mesh->vertices[p0], mesh->vertices[p2] - mesh->vertices[p0]);
-          if (Vector3::Dot(n, mesh->vertices[p0] - eyeCentre[e]) < 0) std::swap(p1, p2);
-          lists[0].insert(lists[0].end(), {p0, p1, p2});
+  for (size_t e = 0; e < eyeCentre.size(); ++e)
+    for (bool lower : {false, true}) {
+      const float r = eyeRadius[e] * (lower ? kLowerRadius : kUpperRadius);
+      const float open = lower ? kLowerOpen : kUpperOpen;
+      uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+      for (int i = 0; i <= kRows; ++i)
+        for (int k = 0; k < kSides; ++k) {
+          float theta = open * i / kRows, phi = 2 * 3.14159265f * k / kSides;
+          Vector3 pt = lidPoint(eyeCentre[e], r, theta, phi, lower);
+          mesh->vertices.push_back(pt);
+          mesh->normals.push_back((pt - eyeCentre[e]).normalized());
+          mesh->uv.push_back({0.5f, 0.6f});
+          owner.push_back(static_cast<int>(e));
+          piece.push_back(lower ? Piece::Lower : Piece::Upper);
+          lidRow.push_back(static_cast<float>(i) / kRows);
         }
-      }
-  }
+      for (int i = 0; i < kRows; ++i)
+        for (int k = 0; k < kSides; ++k) {
+          uint32_t a = base + i * kSides + k, b = base + i * kSides + (k + 1) % kSides;
+          uint32_t c = a + kSides, d = b + kSides;
+          // Faces outward (clockwise seen from outside).
+          for (auto [p0, p1, p2] : {std::array<uint32_t, 3>{a, b, d}, std::array<uint32_t, 3>{a, d, c}}) {
+            Vector3 n =
+                Vector3::Cross(mesh->vertices[p1] - mesh->vertices[p0], mesh->vertices[p2] - mesh->vertices[p0]);
+            if (Vector3::Dot(n, mesh->vertices[p0] - eyeCentre[e]) < 0) std::swap(p1, p2);
+            lists[0].insert(lists[0].end(), {p0, p1, p2});
+          }
+        }
+    }
   mesh->SetSubMeshes(lists);
   mesh->RecalculateBounds();
   const size_t n = mesh->vertices.size();
-  // Shapes before the eyes-closed one: small expressions of the face, so the index
-  // the game uses for the eyes stays where the talking controller expects it.
-  const char* names[] = {"browDown", "browUp", "snoutWrinkle", "cheekPuff", "nostrilFlare", "squintLeft",
-                         "squintRight", "eyesClosed", "eyesWide"};
-  int count = std::max(eyesClosedIndex + 1, 9);
-  for (int s = 0; s < count; ++s) {
-    // How far each lid comes down in this shape: 1 shut, 0 as it is, below 0 raised.
-    float lidDown[2] = {0, 0};
-    if (s == eyesClosedIndex) lidDown[0] = lidDown[1] = 1;
-    // The one-eyed shapes are what the blink shuts, each lid all the way.
-    else if (s == 5) lidDown[0] = 1;
-    else if (s == 6) lidDown[1] = 1;
-    else if (s == 0) lidDown[0] = lidDown[1] = 0.3f;
-    else if (s == 1 || s == 8) lidDown[0] = lidDown[1] = -0.35f;
+  for (const FaceShape& shape : kFaceShapes) {
     std::vector<Vector3> d(n);
     for (size_t i = 0; i < n; ++i) {
-      int eye = owner[i];
-      if (eye < 0 || eye >= static_cast<int>(eyeCentre.size())) continue;
+      const int eye = owner[i];
       const Vector3& v = mesh->vertices[i];
       const Vector3 c = eyeCentre[eye];
-      if (lid[i]) {
-        float down = lidDown[eye];
-        if (down == 0) continue;
-        float open = kOpen * lidRow[i];
-        float target = down > 0 ? Mathf::Lerp(open, 3.0f * lidRow[i], down) : open * (1 + down);
+      Vector3 to = v;
+      if (piece[i] == Piece::Ball) {
+        to.y += (c.y - v.y) * shape.flatten[eye];
+      } else {
+        const bool lower = piece[i] == Piece::Lower;
+        const float amount = lower ? shape.lower[eye] : shape.upper[eye];
+        const float open = (lower ? kLowerOpen : kUpperOpen) * lidRow[i];
+        // Shut, the upper lid reaches nearly round the eye; up, the lower lid covers
+        // its lower half at most.
+        const float reach = (lower ? 1.55f : 3.0f) * lidRow[i];
+        float theta = amount > 0 ? Mathf::Lerp(open, reach, amount) : open * (1 + amount);
         Vector3 rel = v - c;
         float phi = std::atan2(rel.z, rel.x);
-        d[i] = lidPoint(c, rel.magnitude(), target, phi) - v;
-      } else {
-        bool closes = s == eyesClosedIndex || (s == 5 && eye == 0) || (s == 6 && eye == 1);
-        if (!closes) continue;
-        // Flatten the eye onto its middle under the lid.
-        float amount = s == eyesClosedIndex ? 0.92f : 0.8f;
-        d[i] = {0, (c.y - v.y) * amount, 0};
+        to = lidPoint(c, rel.magnitude(), theta, phi, lower);
+        if (!lower && shape.tilt != 0) {
+          // About the outward axis: the crown leans to the snout, so its front edge drops.
+          Vector3 q = to - c;
+          float ct = std::cos(shape.tilt), st = std::sin(shape.tilt);
+          to = c + Vector3{q.x, q.y * ct - q.z * st, q.y * st + q.z * ct};
+        }
       }
+      to = c + (to - c) * shape.scale;
+      d[i] = to - v;
     }
-    mesh->AddBlendShape(s < static_cast<int>(std::size(names)) ? names[s] : "shape" + std::to_string(s), d);
+    mesh->AddBlendShape(shape.name, d);
   }
   mesh->MarkModified();
+  return mesh;
+}
+
+// A pupil with its iris and glint, round the eye's centre, looking along +Z: the face
+// turns it to where the dinosaur looks. Submeshes: iris, pupil, glint.
+MeshPtr MakePupil(float radius) {
+  auto mesh = std::make_shared<Mesh>("Pupil");
+  std::vector<std::vector<uint32_t>> lists(3);
+  constexpr int kRings = 4, kSides = 16;
+  // A cap of the sphere of `r` round `axis`, `angle` radians wide.
+  auto cap = [&](Vector3 axis, float r, float angle, int list) {
+    axis = axis.normalized();
+    Vector3 side = Vector3::Cross(std::abs(axis.y) > 0.9f ? Vector3{1, 0, 0} : Vector3{0, 1, 0}, axis).normalized();
+    Vector3 up = Vector3::Cross(axis, side);
+    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    auto point = [&](float theta, float phi) {
+      return (axis * std::cos(theta) + (side * std::cos(phi) + up * std::sin(phi)) * std::sin(theta)) * r;
+    };
+    mesh->vertices.push_back(axis * r);
+    for (int i = 1; i <= kRings; ++i)
+      for (int k = 0; k < kSides; ++k) mesh->vertices.push_back(point(angle * i / kRings, 2 * 3.14159265f * k / kSides));
+    auto at = [&](int ring, int k) { return ring == 0 ? base : base + 1 + (ring - 1) * kSides + (k % kSides); };
+    auto tri = [&](uint32_t p0, uint32_t p1, uint32_t p2) {
+      Vector3 nrm = Vector3::Cross(mesh->vertices[p1] - mesh->vertices[p0], mesh->vertices[p2] - mesh->vertices[p0]);
+      if (Vector3::Dot(nrm, mesh->vertices[p0]) < 0) std::swap(p1, p2);  // faces outward
+      lists[list].insert(lists[list].end(), {p0, p1, p2});
+    };
+    for (int k = 0; k < kSides; ++k) tri(at(0, 0), at(1, k), at(1, k + 1));
+    for (int i = 1; i < kRings; ++i)
+      for (int k = 0; k < kSides; ++k) {
+        tri(at(i, k), at(i + 1, k), at(i + 1, k + 1));
+        tri(at(i, k), at(i + 1, k + 1), at(i, k + 1));
+      }
+  };
+  cap({0, 0, 1}, radius * 1.012f, 0.5f, 0);
+  cap({0, 0, 1}, radius * 1.022f, 0.3f, 1);
+  // The sun's little window, up and to the front of the pupil.
+  cap({0.16f, 0.22f, 1}, radius * 1.032f, 0.1f, 2);
+  for (const Vector3& v : mesh->vertices) mesh->normals.push_back(v.normalized());
+  mesh->uv.assign(mesh->vertices.size(), engine::Vector2{0.5f, 0.5f});
+  mesh->SetSubMeshes(lists);
+  mesh->RecalculateBounds();
   return mesh;
 }
 
@@ -222,7 +289,9 @@ const SpeciesInfo& Info(DinoSpecies species) {
   return kSpecies[0];
 }
 
-int EyesClosedShapeIndex(DinoSpecies species) { return species == DinoSpecies::Tyrannosaurus ? 7 : -1; }
+int EyesClosedShapeIndex(DinoSpecies species) {
+  return species == DinoSpecies::Tyrannosaurus || species == DinoSpecies::Raptor ? 7 : -1;
+}
 
 std::vector<std::string> BonePaths(DinoSpecies species) {
   std::vector<std::string> out;
@@ -365,11 +434,24 @@ GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings
     if (p.firstChild && !p.body) t->SetSiblingIndex(leadingParts[p.bone]++);
     if (talkingHead && p.headMesh) {
       // Built in head space at full size, so the blend shapes move real distances.
-      MeshPtr mesh = MakeTalkingHead(rig, p, EyesClosedShapeIndex(species));
+      MeshPtr mesh = MakeTalkingHead(rig);
       go->AddComponent<engine::MeshFilter>(mesh);
       auto* r = go->AddComponent<engine::SkinnedMeshRenderer>();
-      r->SetSharedMaterials({material(PartColour::Skin), material(PartColour::Eye), material(PartColour::Glint)});
+      auto white = engine::Material::Create(std::string(info.objectName) + "-EyeWhite", Color::Hex(0xf6f0e2));
+      r->SetSharedMaterials({material(PartColour::Skin), white});
       r->rootBone = bones[rig.head];
+      // A pupil in each eye, looking out and a little ahead until the face turns it.
+      auto iris = engine::Material::Create(std::string(info.objectName) + "-Iris", Color::Hex(0xd89a2a));
+      for (int e : rig.eyes) {
+        const PartDef& eye = rig.parts[e];
+        GameObject* pupil = GameObject::Create("pupil_" + eye.name.substr(4), bones[rig.head]);
+        pupil->transform()->SetLocalPosition(eye.offset);
+        float side = eye.offset.x >= 0 ? 1.0f : -1.0f;
+        pupil->transform()->SetLocalRotation(Quaternion::LookRotation(Vector3{side * 0.8f, 0, 0.6f}, Vector3::up()));
+        pupil->AddComponent<engine::MeshFilter>(MakePupil(eye.size.x * 0.5f));
+        pupil->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
+            {iris, material(PartColour::Eye), material(PartColour::Glint)});
+      }
       continue;
     }
     t->SetLocalPosition(p.offset);

@@ -128,5 +128,8 @@ engine::AnimationClipPtr MakeProceduralClip(DinoSpecies species, const std::stri
 
 // The eyes-closed blend shape index of the talking species (-1: none).
 int EyesClosedShapeIndex(DinoSpecies species);
+// The talking head (the SkinnedMeshRenderer under the head bone) also carries the
+// reaction shapes "happy", "surprised", "hurt" and "fierce" after it; its pupils are
+// "pupil_L" and "pupil_R" under the head bone, looking along their +Z.
 
 }  // namespace content

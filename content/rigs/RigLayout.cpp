@@ -282,7 +282,8 @@ void CommonParts(RigLayout& l, float bodyLen, float bodyWidth, float bodyHeight,
   std::vector<int> neck = l.neck;
   neck.push_back(l.head);
   b.ChainParts(neck, neckThick * 1.2f, 0.92f);
-  b.Part(l.head, "head_part", PartShape::Box, {headH * 0.9f, headH, headLen}, {0, 0, headLen * 0.35f});
+  // Where a talking dinosaur's face (eyes and lids with their blend shapes) goes.
+  b.Part(l.head, "head_part", PartShape::Box, {headH * 0.9f, headH, headLen}, {0, 0, headLen * 0.35f}).headMesh = true;
   b.Part(l.jaw, "jaw_part", PartShape::Box, {headH * 0.75f, headH * 0.3f, headLen * 0.8f}, {0, -headH * 0.1f, headLen * 0.3f},
          PartColour::Belly);
   b.Part(l.jaw, "tongue_part", PartShape::Box, {headH * 0.4f, headH * 0.12f, headLen * 0.5f}, {0, 0.02f * headH, headLen * 0.3f},
@@ -392,8 +393,6 @@ RigLayout Layout(DinoSpecies species) {
     case DinoSpecies::Tyrannosaurus:
       l = LargeBiped(species, "Trex", 2.6f, 2.6f, 0.9f, 4.2f, 1.5f);
       CommonParts(l, 2.8f, 1.3f, 1.5f, 1.5f, 0.8f, 0.6f, 0.65f, 0.55f);
-      for (auto& p : l.parts)
-        if (p.name == "head_part") p.headMesh = true;
       break;
   }
   return l;

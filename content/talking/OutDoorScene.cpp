@@ -34,6 +34,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/animation/Animator.h"
 #include "talking/BigActionEndWatcher.h"
+#include "talking/DinoFace.h"
 #include "talking/EyeBlink.h"
 #include "talking/PlayerAniController.h"
 #include "talking/RepeatStateMachine.h"
@@ -305,6 +306,12 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
         auto* blink = face->gameObject()->AddComponent<EyeBlink>();
         blink->face = face;
         player->EyeSet = blink;
+        // Its eyes follow the player and show what it feels.
+        auto* looks = face->gameObject()->AddComponent<DinoFace>();
+        looks->face = face;
+        looks->animator = body->GetComponent<Animator>();
+        for (const char* name : {"pupil_L", "pupil_R"})
+          if (Transform* pupil = head->Find(name)) looks->pupils.push_back(pupil);
       }
     }
   }

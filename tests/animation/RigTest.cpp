@@ -290,30 +290,47 @@ TEST_F(RigTest, TalkingTyrannosaurusReactsToItsParameters) {
   EXPECT_NEAR(trex->transform()->position().z, 0.0f, 1e-4f);  // the agent walks it, not the clip
 }
 
-TEST_F(RigTest, TyrannosaurusEyesClosedShapeFlattensTheEyes) {
-  GameObject* trex = content::BuildDinosaur(DinoSpecies::Tyrannosaurus, {"Trex", DinoRole::Talking, nullptr, {}, {}, 0});
-  ASSERT_EQ(content::EyesClosedShapeIndex(DinoSpecies::Tyrannosaurus), 7);
-  SkinnedMeshRenderer* face = nullptr;
-  for (auto* r : trex->GetComponentsInChildren<SkinnedMeshRenderer>())
-    if (r->mesh() && r->mesh()->blendShapeCount() > 7) face = r;
-  ASSERT_TRUE(face);
-  EXPECT_EQ(face->mesh()->GetBlendShapeName(7), "eyesClosed");
-  // The eye submesh's height shrinks to a sliver with the shape at 100.
-  auto eyeHeight = [&](const Mesh& m) {
-    engine::SubMesh eye = m.GetSubMesh(1);
-    float lo = 1e9f, hi = -1e9f;
-    for (uint32_t i = eye.indexStart; i < eye.indexStart + eye.indexCount; ++i) {
-      lo = std::min(lo, m.vertices[m.indices[i]].y);
-      hi = std::max(hi, m.vertices[m.indices[i]].y);
+// Both talking dinosaurs blink and sleep through the same face shapes.
+TEST_F(RigTest, TalkingEyesClosedShapeFlattensTheEyes) {
+  for (DinoSpecies species : {DinoSpecies::Tyrannosaurus, DinoSpecies::Raptor}) {
+    SCOPED_TRACE(content::Info(species).displayName);
+    GameObject* dino = content::BuildDinosaur(species, {"Talker", DinoRole::Talking, nullptr, {}, {}, 0});
+    ASSERT_EQ(content::EyesClosedShapeIndex(species), 7);
+    SkinnedMeshRenderer* face = nullptr;
+    for (auto* r : dino->GetComponentsInChildren<SkinnedMeshRenderer>())
+      if (r->mesh() && r->mesh()->blendShapeCount() > 7) face = r;
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->mesh()->GetBlendShapeName(7), "eyesClosed");
+    // The eye submesh's height shrinks to a sliver with the shape at 100.
+    auto eyeHeight = [&](const Mesh& m) {
+      engine::SubMesh eye = m.GetSubMesh(1);
+      float lo = 1e9f, hi = -1e9f;
+      for (uint32_t i = eye.indexStart; i < eye.indexStart + eye.indexCount; ++i) {
+        lo = std::min(lo, m.vertices[m.indices[i]].y);
+        hi = std::max(hi, m.vertices[m.indices[i]].y);
+      }
+      return hi - lo;
+    };
+    Mesh open = *face->mesh();
+    face->BakeBlendShapes(open);
+    face->SetBlendShapeWeight(7, 100);
+    Mesh shut = *face->mesh();
+    face->BakeBlendShapes(shut);
+    EXPECT_LT(eyeHeight(shut), 0.15f * eyeHeight(open));
+    // Shut, the upper lids come down round each eye, past its pupil.
+    for (const char* name : {"pupil_L", "pupil_R"}) {
+      Transform* pupil = dino->transform()->FindDeep(name);
+      ASSERT_TRUE(pupil) << name;
+      const Vector3 centre = face->transform()->InverseTransformPoint(pupil->position());
+      float lowestLid = 1e9f;
+      engine::SubMesh lids = shut.GetSubMesh(0);
+      for (uint32_t i = lids.indexStart; i < lids.indexStart + lids.indexCount; ++i) {
+        const Vector3& v = shut.vertices[shut.indices[i]];
+        if ((v - centre).magnitude() < eyeHeight(open)) lowestLid = std::min(lowestLid, v.y);
+      }
+      EXPECT_LT(lowestLid, centre.y - 0.4f * eyeHeight(open)) << name;
     }
-    return hi - lo;
-  };
-  Mesh open = *face->mesh();
-  face->BakeBlendShapes(open);
-  face->SetBlendShapeWeight(7, 100);
-  Mesh shut = *face->mesh();
-  face->BakeBlendShapes(shut);
-  EXPECT_LT(eyeHeight(shut), 0.15f * eyeHeight(open));
+  }
 }
 
 TEST_F(RigTest, SleepActionClosesAndOpensTheEyesThroughEvents) {
