@@ -97,7 +97,7 @@ TEST_P(OutDoorBuild, TheDinosaurStandsReadyWithItsTouchCollidersSoundsAndVoice) 
 
 INSTANTIATE_TEST_SUITE_P(Species, OutDoorBuild,
                          ::testing::Values(SpeciesCase{content::DinoSpecies::Tyrannosaurus, PlayerType::Tyrannosaurus, true},
-                                           SpeciesCase{content::DinoSpecies::Raptor, PlayerType::Raptor, false}),
+                                           SpeciesCase{content::DinoSpecies::Raptor, PlayerType::Raptor, true}),
                          [](const auto& info) { return std::string(content::Info(info.param.species).displayName); });
 
 // What the camera sees: the whole dinosaur inside the window, big, clear of the action
