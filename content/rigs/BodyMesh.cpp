@@ -601,6 +601,13 @@ class Designer {
     if (p.bone == rig_.head && n == "head_part") return Head(p);
     if (p.bone == rig_.jaw && n == "jaw_part") return Jaw(p);
     if (EndsWith(n, "_claw")) return;  // hands and feet grow their own claws
+    // Armour plates melted together into one slab over the back: they become rows of
+    // bony knobs standing on the finished skin instead (see Finish).
+    if (StartsWith(n, "plate")) {
+      armour_.push_back(&p);
+      return;
+    }
+    if (n == "wing_part") return Wing(p);
     if (IsFootBone(p.bone) && n == rig_.bones[p.bone].name + "_part") return;  // feet: see Leg
     if (n == "beak_part") {
       Vector3 c = At(p.bone, p.offset);
@@ -661,6 +668,32 @@ class Designer {
     if (s.bill) Ellipsoid(hb, At(hb, {0, -0.06f * h, 0.8f * L}), {0.34f * h, 0.13f * h, 0.2f * L});
     // The chin and the back of the lower jaw come with the jaw; teeth and nostrils
     // follow once the head's surface is known (see Finish).
+  }
+
+  // Flight feathers, folded along the flank as a resting bird's are: long, thin blades
+  // from the forearm and hand sweeping back, overlapping so they melt into one vane
+  // whose trailing edge comes out scalloped, feather by feather, not a flat board.
+  void Wing(const PartDef& p) {
+    const float side = p.offset.x >= 0 ? 1.0f : -1.0f;
+    const std::vector<int>* arm = nullptr;
+    for (const auto* a : {&rig_.armL, &rig_.armR})
+      if (std::find(a->begin(), a->end(), p.bone) != a->end()) arm = a;
+    const Vector3 from = rest_[p.bone];
+    const Vector3 to = arm ? rest_[arm->back()] : At(p.bone, p.offset);
+    const float span = std::max(p.size.x, p.size.z);
+    // Thin, but thick enough for the grid to close round it cleanly.
+    const float thick = d_.cell * 1.6f;
+    constexpr int kFeathers = 5;
+    for (int i = 0; i < kFeathers; ++i) {
+      float t = static_cast<float>(i) / (kFeathers - 1);
+      Vector3 base = Vector3::Lerp(from, to, t) + Vector3{side * thick * 2, 0, 0};
+      // The feathers from the hand are the longest and reach furthest down.
+      float len = span * (0.55f + 0.45f * t);
+      Vector3 dir = Vector3{side * 0.12f, -0.2f - 0.35f * t, -1}.normalized();
+      Quaternion rot = Quaternion::LookRotation(dir, Vector3::up());
+      Ellipsoid(i < 2 || !arm ? p.bone : arm->back(), base + dir * (len * 0.5f),
+                {thick, std::max(span * 0.16f, thick * 2), len * 0.5f}, rot);
+    }
   }
 
   void Jaw(const PartDef& p) {
@@ -774,9 +807,6 @@ class Designer {
  public:
   // Teeth and nostrils sit on the finished head.
   void Finish() {
-    if (!head_) return;
-    const float h = head_->size.y, L = head_->size.z;
-    const int hb = rig_.head, jb = rig_.jaw;
     Field body(d_, 0), jaw(d_, 1);
     auto surface = [&](const Field& f, Vector3 inside, Vector3 dir, float maxLen, bool* found = nullptr) {
       // First point along dir where the field turns outside (bisected).
@@ -791,6 +821,32 @@ class Designer {
       }
       return inside + dir * lo;
     };
+    // Armour: on each plated back bone, knobs in rows up the flanks, the lowest ones
+    // longest and pointing out sideways; one row runs down the middle of the back.
+    for (const PartDef* plate : armour_) {
+      const float side = plate->offset.x >= 0 ? 1.0f : -1.0f;
+      const float size = std::max(plate->size.x, plate->size.z);
+      struct Row {
+        float degrees, height, radius;
+      };
+      const Row rows[] = {{0, 0.4f, 0.28f}, {40, 0.45f, 0.3f}, {80, 0.75f, 0.3f}};
+      for (const Row& row : rows) {
+        if (row.degrees == 0 && side < 0) continue;  // the middle row once per bone
+        const float a = row.degrees * kPi / 180;
+        const Vector3 dir{side * std::sin(a), std::cos(a), 0};
+        for (float dz : {-0.3f, 0.3f}) {
+          if (row.degrees > 60 && dz < 0) continue;  // one big spike a bone down the flank
+          Vector3 inside = rest_[plate->bone] + Vector3{0, 0, dz * size};
+          bool found = false;
+          Vector3 s = surface(body, inside, dir, rig_.hip * 2, &found);
+          if (!found) continue;
+          Spike(plate->bone, s - dir * (row.radius * size * 0.5f), s + dir * (row.height * size), row.radius * size);
+        }
+      }
+    }
+    if (!head_) return;
+    const float h = head_->size.y, L = head_->size.z;
+    const int hb = rig_.head, jb = rig_.jaw;
     for (float side : {1.0f, -1.0f}) {
       Vector3 in = At(hb, {side * 0.1f * h, 0.0f, 0.8f * L});
       Vector3 dir = Vector3{side * 0.45f, 0.75f, 0.5f}.normalized();
@@ -822,6 +878,7 @@ class Designer {
   std::vector<Vector3> rest_;
   HeadStyle style_{};
   const PartDef* head_ = nullptr;
+  std::vector<const PartDef*> armour_;
 };
 
 // ---------------------------------------------------------------------------------
