@@ -102,6 +102,14 @@ uniform mat4 uShadowMatrix;
 uniform int uShadows;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+// Point and spot lights near the camera: position and range; colour times intensity and
+// the cosine of the cone's edge (-2 for a point light); the spot's direction and the
+// cosine where its edge starts to soften.
+const int kMaxLocalLights = 4;
+uniform int uLocalCount;
+uniform vec4 uLocalPos[kMaxLocalLights];
+uniform vec4 uLocalColor[kMaxLocalLights];
+uniform vec4 uLocalDir[kMaxLocalLights];
 out vec4 fragColor;
 // How much sun reaches this point: 1 lit, 0 in shadow (2 x 2 filtered).
 float SunShadow(vec3 n, vec3 l) {
@@ -137,7 +145,18 @@ void main() {
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), 32.0) * uGloss * step(0.0001, ndl);
-    rgb = rgb * (uAmbient + uLightColor * ndl) + uLightColor * spec * 0.5;
+    vec3 local = vec3(0.0);
+    for (int i = 0; i < kMaxLocalLights; ++i) {
+      if (i >= uLocalCount) break;
+      vec3 d = uLocalPos[i].xyz - vWorld;
+      float dist = length(d);
+      vec3 ld = d / max(dist, 1e-4);
+      // Smoothly down to nothing at the light's range.
+      float x = clamp(1.0 - (dist * dist) / (uLocalPos[i].w * uLocalPos[i].w), 0.0, 1.0);
+      float cone = smoothstep(uLocalColor[i].w, uLocalDir[i].w, dot(-ld, uLocalDir[i].xyz));
+      local += uLocalColor[i].rgb * (max(dot(n, ld), 0.0) * x * x * cone);
+    }
+    rgb = rgb * (uAmbient + uLightColor * ndl + local) + uLightColor * spec * 0.5;
     // A rim of sky light on the edges facing away from the camera: figures stand out
     // from what is behind them.
     if (uRim > 0.0) rgb += (uAmbient + uLightColor * 0.35) * uRim * pow(1.0 - max(dot(n, v), 0.0), 3.0);
@@ -591,6 +610,7 @@ class GlRendererImpl final : public GlRenderer {
     Light* sun = rs.sun();
     Vector3 lightDir = sun ? sun->direction().normalized() : Vector3{0.3f, -0.8f, 0.5f}.normalized();
     Color lightColor = sun ? sun->color * sun->intensity : Color::black();
+    GatherLocalLights(rs, cam, camPos);
 
     switch (cam.clearFlags) {
       case CameraClearFlags::SolidColor: {
@@ -625,6 +645,12 @@ class GlRendererImpl final : public GlRenderer {
       glUniform1i(prog.Loc("uTex"), 0);
       glUniform1i(prog.Loc("uShadowMap"), 1);
       glUniform1i(prog.Loc("uShadows"), shadows ? 1 : 0);
+      glUniform1i(prog.Loc("uLocalCount"), localCount_);
+      if (localCount_ > 0) {
+        glUniform4fv(prog.Loc("uLocalPos"), localCount_, localPos_);
+        glUniform4fv(prog.Loc("uLocalColor"), localCount_, localColor_);
+        glUniform4fv(prog.Loc("uLocalDir"), localCount_, localDir_);
+      }
       if (shadows) {
         glUniformMatrix4fv(prog.Loc("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
         glUniform1f(prog.Loc("uShadowStrength"), std::clamp(sun ? sun->shadowStrength : 1.0f, 0.0f, 1.0f));
@@ -747,6 +773,40 @@ class GlRendererImpl final : public GlRenderer {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+  }
+
+  // The point and spot lights this camera sees that reach nearest it, the few the
+  // scene shader takes.
+  void GatherLocalLights(const RenderSystem& rs, const Camera& cam, const Vector3& camPos) {
+    struct Near {
+      const Light* light;
+      float distance;
+    };
+    std::vector<Near> found;
+    for (const Light* l : rs.lights()) {
+      if (l->type == LightType::Directional || !l->isActiveAndEnabled() || l->intensity <= 0 || l->range <= 0) continue;
+      if (!((static_cast<unsigned>(l->cullingMask) & static_cast<unsigned>(cam.cullingMask)))) continue;
+      float gap = std::max(0.0f, (l->transform()->position() - camPos).magnitude() - l->range);
+      found.push_back({l, gap});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    localCount_ = static_cast<int>(std::min<size_t>(found.size(), kMaxLocalLights));
+    for (int i = 0; i < localCount_; ++i) {
+      const Light& l = *found[i].light;
+      Vector3 p = l.transform()->position(), d = l.direction().normalized();
+      Color c = l.color * l.intensity;
+      // A point light's cone takes in every direction.
+      float edge = -2, soft = -1.5f;
+      if (l.type == LightType::Spot) {
+        float half = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+        edge = std::cos(half);
+        soft = std::cos(half * 0.8f);
+      }
+      const float pos[4] = {p.x, p.y, p.z, l.range}, col[4] = {c.r, c.g, c.b, edge}, dir[4] = {d.x, d.y, d.z, soft};
+      std::copy(pos, pos + 4, localPos_ + i * 4);
+      std::copy(col, col + 4, localColor_ + i * 4);
+      std::copy(dir, dir + 4, localDir_ + i * 4);
+    }
   }
 
   // Loads `skin`'s bones into the skinned build `prog`, unless they are its last ones.
@@ -1340,6 +1400,9 @@ class GlRendererImpl final : public GlRenderer {
   std::vector<Matrix4x4> skinScratch_;
   const SkinnedMeshRenderer* sceneSkin_ = nullptr;  // the bones in sceneSkinned_
   bool receiveSkinnedOn_ = false;
+  static constexpr int kMaxLocalLights = 4;  // as in the scene shader
+  int localCount_ = 0;
+  float localPos_[kMaxLocalLights * 4] = {}, localColor_[kMaxLocalLights * 4] = {}, localDir_[kMaxLocalLights * 4] = {};
 };
 
 }  // namespace

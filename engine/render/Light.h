@@ -1,7 +1,8 @@
 #pragma once
 // The sun and the scene's atmosphere. One directional light lights the scene (the first
-// enabled one); RenderSettings hold what a sky and weather system drives: ambient light,
-// fog and the three colours of the sky gradient.
+// enabled one), with the few point and spot lights nearest the camera; RenderSettings
+// hold what a sky and weather system drives: ambient light, fog and the three colours
+// of the sky gradient.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -17,8 +18,8 @@ class Light final : public Component {
   float intensity = 1;
   LightShadows shadows = LightShadows::None;
   float shadowStrength = 1;
-  // For point and spot lights, which only the game's logic reads; the renderer lights
-  // with the directional one.
+  // Point and spot lights: how far they reach (fading to nothing there) and, for a
+  // spot, the whole angle of its cone along the object's forward.
   float range = 10;
   float spotAngle = 30;
   int cullingMask = ~0;

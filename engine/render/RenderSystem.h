@@ -121,6 +121,7 @@ class RenderSystem final : public EngineSystem {
   std::vector<Camera*> SortedCameras() const;
   // The light that lights the scene this frame.
   Light* sun() const;
+  const std::vector<Light*>& lights() const { return lights_; }
 
   // Screen size the cameras use: the context's drawable when attached, else the
   // engine's screen.

@@ -82,6 +82,59 @@ TEST_F(RenderFrame, SkyGradientRedCubeAndFog) {
   EXPECT_GT(cube->GetComponent<MeshRenderer>()->isVisible(), false);
 }
 
+// Point and spot lights: each lights the ground it reaches in its own colour, fading to
+// nothing at its range; a spot only inside its cone. The sun is out.
+TEST_F(RenderFrame, PointAndSpotLightsLightWhatTheyReach) {
+  GameObject::Find("Sun")->GetComponent<Light>()->intensity = 0;
+  auto& s = rs->settings();
+  s.ambientLight = Color(0.05f, 0.05f, 0.05f);
+  s.fog = false;
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  cam->transform()->SetPosition({0, 8, 0});
+  cam->transform()->SetEulerAngles({90, 0, 0});  // straight down
+  auto* ground = CreatePrimitive(PrimitiveType::Plane, "Ground", nullptr, Color(0.8f, 0.8f, 0.8f));
+  ground->transform()->SetLocalScale({2, 1, 2});
+  auto* point = GameObject::Create("Lamp")->AddComponent<Light>();
+  point->type = LightType::Point;
+  point->color = Color::red();
+  point->intensity = 1.5f;
+  point->range = 2.5f;
+  point->transform()->SetPosition({-2, 1, 0});
+  auto* spot = GameObject::Create("Torch")->AddComponent<Light>();
+  spot->type = LightType::Spot;
+  spot->color = Color::white();
+  spot->range = 6;
+  spot->spotAngle = 40;
+  spot->transform()->SetPosition({2, 3, 0});
+  spot->transform()->SetEulerAngles({90, 0, 0});  // pointing down
+
+  auto frame = Frame();
+  ASSERT_TRUE(frame);
+  SaveTexturePng(*frame, rtest::OutPath("render_local_lights.png"));
+  auto at = [&](Vector3 world) {
+    Vector3 p = cam->WorldToScreenPoint(world);
+    int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    return rtest::Mean(*frame, x - 2, y - 2, x + 3, y + 3);
+  };
+  auto underLamp = at({-2, 0, 0}), pastLamp = at({-2, 0, 2.8f});
+  EXPECT_GT(underLamp.r, 120);
+  EXPECT_LT(underLamp.g, 40) << "the lamp's own colour";
+  EXPECT_LT(pastLamp.r, 25) << "nothing past its range";
+  auto underSpot = at({2, 0, 0}), besideSpot = at({2, 0, 1.9f});
+  EXPECT_GT(underSpot.r, 120);
+  EXPECT_GT(underSpot.g, 120);
+  EXPECT_LT(besideSpot.g, 25) << "within its range but outside its cone";
+  // Switched off, they light nothing.
+  point->SetEnabled(false);
+  spot->SetEnabled(false);
+  auto dark = Frame();
+  ASSERT_TRUE(dark);
+  Vector3 p = cam->WorldToScreenPoint({2, 0, 0});
+  EXPECT_LT(rtest::Mean(*dark, static_cast<int>(p.x) - 2, static_cast<int>(p.y) - 2, static_cast<int>(p.x) + 3,
+                        static_cast<int>(p.y) + 3).g, 25);
+}
+
 }  // namespace
 
 namespace {
