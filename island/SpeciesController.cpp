@@ -103,15 +103,22 @@ void SpeciesController::Create() {
 void SpeciesController::Update() {
   if (!ready_ || !table_.playerInput) return;
   StickAndCamera();
-  if (!Input::State().touchControlsEnabled) return;
+  // The drags steer the camera behind the player's own dinosaur only.
+  if (!shared->IsPlayer || !Input::State().touchControlsEnabled) return;
   if (table_.touch == TouchScheme::Current) TouchDragCurrent();
   else if (table_.touch == TouchScheme::Older) TouchDragOlder();
+}
+
+Vector2 SpeciesController::Stick() const {
+  // A computer-driven dinosaur on a player's controller must not follow the player's
+  // hand: for it the stick is always let go.
+  return shared->IsPlayer ? ::shared::PlayerStick() : Vector2{};
 }
 
 void SpeciesController::StickAndCamera() {
   Vector2 stick;
   if (shared->IsDead) body->SetVelocity(Vector3::zero());
-  else stick = ::shared::PlayerStick();
+  else stick = Stick();
   CanXValue = true;
   if (stick.x == 0 && stick.y == 0) return;
   // Added per frame, not scaled by frame time: the stick swings the camera at the
@@ -366,7 +373,7 @@ void SpeciesController::Forces(const AnimatorStateInfo&) {
 void SpeciesController::MoveFixedUpdate(const AnimatorStateInfo& current) {
   // A dead dinosaur takes no orders: the stick reads as let go, so the body does not
   // slide along the ground while the frame handler holds it still.
-  float y = shared->IsDead ? 0.0f : ::shared::PlayerStick().y;
+  float y = shared->IsDead ? 0.0f : Stick().y;
   bool blocked = false;
   for (const std::string& s : table_.blocked)
     if (current.IsName(Full(s))) blocked = true;

@@ -104,6 +104,8 @@ class SpeciesController : public engine::Behaviour {
  private:
   void Create();
   void StickAndCamera();
+  // The stick as this dinosaur feels it.
+  engine::Vector2 Stick() const;
   void TouchDragCurrent();
   void TouchDragOlder();
   void Forces(const engine::AnimatorStateInfo& cur);

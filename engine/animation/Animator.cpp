@@ -689,9 +689,11 @@ void Animator::ApplyRootMotion(float dt) {
   deltaPosition_ = t->forward() * (rootForward_ * scale);
   // Scripts that steer the body themselves read the deltas here (and switch
   // applyRootMotion off so the motion is not applied twice).
-  const auto& comps = gameObject()->components();
-  for (size_t i = 0; i < comps.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(comps[i].get()); b && b->isActiveAndEnabled()) b->OnAnimatorMove();
+  if (gameObject()->animatorMoveCount() > 0) {
+    const auto& comps = gameObject()->components();
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(comps[i].get()); b && b->isActiveAndEnabled()) b->OnAnimatorMove();
+  }
   if (rootForward_ == 0 && rootYaw_ == 0) return;
   if (!applyRootMotion) return;
   if (rootMotionSink_) {

@@ -245,6 +245,7 @@ void Engine::DestroyComponentNow(Component* c) {
   for (size_t i = 0; i < comps.size(); ++i) {
     if (comps[i].get() == c) {
       if (dynamic_cast<Behaviour*>(c)) --go->behaviourCount_;
+      if (c->phaseMask_ & kPhaseAnimatorMove) --go->animatorMoveCount_;
       auto owned = std::move(comps[i]);
       comps.erase(comps.begin() + static_cast<long>(i));
       owned.reset();
@@ -298,6 +299,7 @@ void Engine::DestroyNow(GameObject* root) {
     // Components first: their references must read empty before the object's do.
     while (g->components_.size() > 1) g->components_.pop_back();
     g->behaviourCount_ = 0;
+    g->animatorMoveCount_ = 0;
     size_t last = objects_.size() - 1;
     std::unique_ptr<GameObject> owned = std::move(objects_[static_cast<size_t>(idx)]);
     if (static_cast<size_t>(idx) != last) {

@@ -39,6 +39,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, unsigned ph
   Component* raw = c.get();
   raw->gameObject_ = this;
   if (dynamic_cast<Behaviour*>(raw)) ++behaviourCount_;
+  if (phaseMask & kPhaseAnimatorMove) ++animatorMoveCount_;
   components_.push_back(std::move(c));
   engine_->OnComponentAttached(raw, phaseMask);
   return raw;

@@ -54,6 +54,9 @@ class GameObject final : public Object {
   // How many of its components are behaviours (kept as they come and go): the physics
   // asks per contact whether anyone here listens.
   int behaviourCount() const { return behaviourCount_; }
+  // How many of them have their own OnAnimatorMove: an animator calls round only when
+  // someone listens.
+  int animatorMoveCount() const { return animatorMoveCount_; }
 
   // Calls the exposed method `method` on every behaviour of this object. Returns
   // whether any behaviour had it.
@@ -77,6 +80,7 @@ class GameObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   int behaviourCount_ = 0;
+  int animatorMoveCount_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   int scene_ = 0;  // meaningful on roots only
@@ -87,7 +91,7 @@ class GameObject final : public Object {
 
 // Which per-frame phases a behaviour type takes part in, worked out from the methods
 // it overrides so the frame loop only calls what exists.
-enum PhaseBits : unsigned { kPhaseUpdate = 1, kPhaseFixedUpdate = 2, kPhaseLateUpdate = 4 };
+enum PhaseBits : unsigned { kPhaseUpdate = 1, kPhaseFixedUpdate = 2, kPhaseLateUpdate = 4, kPhaseAnimatorMove = 8 };
 
 template <class T>
 constexpr unsigned PhaseMaskOf() {
@@ -96,6 +100,7 @@ constexpr unsigned PhaseMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) mask |= kPhaseUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) mask |= kPhaseFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) mask |= kPhaseLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), void (Behaviour::*)()>) mask |= kPhaseAnimatorMove;
     return mask;
   } else {
     return 0;

@@ -18,6 +18,9 @@ void Transform::MarkDirty() {
   worldDirty_ = true;
   hasChanged_ = true;
   changeClearedBelow_ = false;
+  // The children are usually out of the caches: asking for all of them first lets
+  // their loads overlap instead of following one another down the walk.
+  for (Transform* c : children_) __builtin_prefetch(&c->localPosition_, 1);
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -28,16 +31,29 @@ void Transform::ClearHasChanged() {
     p->changeClearedBelow_ = true;
 }
 
+namespace {
+// The product of two affine matrices (bottom rows 0 0 0 1, as every TRS is): the
+// general product's terms with the bottom row's zeros and one are left out.
+void MultiplyAffine(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out) {
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 3; ++row) {
+      float s = 0;
+      for (int k = 0; k < 3; ++k) s += a.at(row, k) * b.at(k, c);
+      out.at(row, c) = c == 3 ? s + a.at(row, 3) : s;
+    }
+  out.at(3, 0) = out.at(3, 1) = out.at(3, 2) = 0;
+  out.at(3, 3) = 1;
+}
+}  // namespace
+
 void Transform::UpdateWorld() const {
   if (!worldDirty_) return;
   if (parent_) {
     parent_->UpdateWorld();
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
-    localToWorld_ = parent_->localToWorld_ * Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    worldPosition_ = {localToWorld_.at(0, 3), localToWorld_.at(1, 3), localToWorld_.at(2, 3)};
+    MultiplyAffine(parent_->localToWorld_, Matrix4x4::TRS(localPosition_, localRotation_, localScale_), localToWorld_);
   } else {
-    worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
     localToWorld_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
@@ -47,7 +63,7 @@ void Transform::UpdateWorld() const {
 
 Vector3 Transform::position() const {
   UpdateWorld();
-  return worldPosition_;
+  return {localToWorld_.at(0, 3), localToWorld_.at(1, 3), localToWorld_.at(2, 3)};
 }
 Quaternion Transform::rotation() const {
   UpdateWorld();

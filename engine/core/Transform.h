@@ -11,7 +11,7 @@ namespace engine {
 
 enum class Space { World, Self };
 
-class Transform final : public Component {
+class alignas(64) Transform final : public Component {
  public:
   // World space.
   Vector3 position() const;
@@ -80,13 +80,9 @@ class Transform final : public Component {
   // Moves each time a transform leaves this one's subtree (reparented away or
   // destroyed), so a cache of pointers into the subtree knows when to check itself.
   uint32_t descendantsLeft() const { return descendantsLeft_; }
-  // A hint that the local pose is about to be written (from the local position to the
-  // change flags); it changes nothing.
-  void PrefetchLocalPose() const {
-    __builtin_prefetch(&localPosition_, 1);
-    __builtin_prefetch(&parent_, 1);
-    __builtin_prefetch(&worldDirty_, 1);
-  }
+  // A hint that the local pose is about to be written (the change flags and the local
+  // pose share one cache line); it changes nothing.
+  void PrefetchLocalPose() const { __builtin_prefetch(&localPosition_, 1); }
 
   // True whenever this transform or a parent moved since the flag was last cleared;
   // the physics sync clears it on the transforms it has taken in.
@@ -102,21 +98,24 @@ class Transform final : public Component {
     for (Transform* t = this; t; t = t->parent_) ++t->descendantsLeft_;
   }
 
-  Vector3 localPosition_;
-  Quaternion localRotation_;
-  Vector3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-
-  uint32_t descendantsLeft_ = 0;
+  // Laid out for a crowd, where every pass over the creatures finds their transforms
+  // out of the caches: the object starts on a cache line, and what a bone write and the
+  // dirty marking touch (change flags, local position and rotation, the children's
+  // range) share the second line; the world cache fills the last two.
   bool hasChanged_ = true;
   // Some transform below has had its change flag cleared while this one's was set, so
   // the next move must walk down to set it again.
   bool changeClearedBelow_ = false;
   mutable bool worldDirty_ = true;
-  mutable Vector3 worldPosition_;
-  mutable Quaternion worldRotation_;
+  uint32_t descendantsLeft_ = 0;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  std::vector<Transform*> children_;
+  Transform* parent_ = nullptr;
+  Vector3 localScale_{1, 1, 1};
   mutable Vector3 worldScale_{1, 1, 1};
+  mutable Quaternion worldRotation_;
+  // The world position is its last column.
   mutable Matrix4x4 localToWorld_;
 };
 

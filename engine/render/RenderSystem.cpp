@@ -153,13 +153,10 @@ void RenderSystem::OnUpdate() {
   for (ParticleSystem* ps : systems) ps->Simulate(dt);
 }
 
-std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
+template <class OnSeen>
+void RenderSystem::Cull(const Camera& camera, OnSeen&& onSeen) {
   Compact();
-  std::vector<DrawItem> items;
-  items.reserve(renderers_.size());
   const Frustum frustum = camera.frustum();
-  Vector3 camPos = camera.transform()->position();
-  Vector3 camFwd = camera.transform()->forward();
   unsigned mask = static_cast<unsigned>(camera.cullingMask);
   for (size_t i = 0; i < renderers_.size(); ++i) {
     Renderer* r = renderers_[i];
@@ -173,6 +170,17 @@ std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
     Bounds b = r->bounds();
     if (!frustum.Overlaps(b)) continue;
     if (i < seen_.size()) seen_[i] = 1;
+    onSeen(r, mr, mesh.get(), b);
+  }
+}
+
+std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
+  Compact();
+  std::vector<DrawItem> items;
+  items.reserve(renderers_.size());
+  Vector3 camPos = camera.transform()->position();
+  Vector3 camFwd = camera.transform()->forward();
+  Cull(camera, [&](Renderer* r, MeshRenderer* mr, const Mesh* mesh, const Bounds& b) {
     // Depth along the view axis sorts better than the straight distance for big
     // flat things (ground, water) seen from above.
     float dist = Vector3::Dot(b.center - camPos, camFwd);
@@ -188,10 +196,10 @@ std::vector<DrawItem> RenderSystem::BuildDrawList(const Camera& camera) {
       it.queue = mat ? mat->renderQueue() : 2000;
       it.distance = dist;
       it.material = mat;
-      it.mesh = mesh.get();
+      it.mesh = mesh;
       items.push_back(it);
     }
-  }
+  });
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     bool transparent = a.queue >= 2500;
@@ -211,8 +219,10 @@ void RenderSystem::UpdateVisibility() {
   seen_.assign(renderers_.size(), 0);
   stats_ = FrameStats{};
   auto cams = SortedCameras();
+  // Nothing is drawn: only which renderers a camera sees, without building and
+  // sorting the draws.
   for (Camera* c : cams) {
-    (void)BuildDrawList(*c);
+    Cull(*c, [](Renderer*, MeshRenderer*, const Mesh*, const Bounds&) {});
     ++stats_.cameras;
   }
   ApplyVisibility();

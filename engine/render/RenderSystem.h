@@ -134,6 +134,9 @@ class RenderSystem final : public EngineSystem {
   // Closes the gaps left by renderers that went (keeping the others' order, and each
   // one's visibility mark with it).
   void Compact() const;
+  // The renderers the camera sees, each handed to `onSeen` and marked in seen_.
+  template <class OnSeen>
+  void Cull(const Camera& camera, OnSeen&& onSeen);
 
   Engine& engine_;
   RenderSettings settings_;

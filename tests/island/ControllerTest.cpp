@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "IslandFixture.h"
+#include "content/walkscene/IslandDinosaur.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -177,6 +178,40 @@ TEST(PlayerController, NoInputReachesTheAnimatorAtZeroHealthWithoutAI) {
   EXPECT_EQ(c->anm->GetInteger("Idle"), -1);
   EXPECT_FALSE(c->anm->GetBool("Attack"));
   f.Run("key-up j\nstick-release");
+}
+
+// A computer-driven dinosaur on one of the player's controllers shares the island
+// with the player's: pushing the stick moves and turns the player's alone.
+TEST(PlayerController, TheStickDrivesOnlyThePlayersDinosaur) {
+  IslandFixture f;
+  auto* player = f.player;
+  ASSERT_NE(player, nullptr);
+  Vector3 at = player->transform()->position() + Vector3{6, 0, 6};
+  auto* other = walkscene::BuildIslandDinosaur({"rapMove", false, at, 90, 0});
+  ASSERT_NE(other, nullptr);
+  f.Frames(2);
+  ASSERT_TRUE(other->IsReady());
+  ASSERT_FALSE(other->shared->IsPlayer);
+  auto state = [](island::SpeciesController* c) { return c->anm->GetCurrentAnimatorStateInfo(0); };
+
+  // The forward push: a force on the player's body, none on the other's.
+  Input::State().SetAxis("Vertical", 1);
+  for (island::SpeciesController* c : {player, other}) {
+    c->body->SetVelocity({3, -2, 4});
+    c->MoveFixedUpdate(state(c));
+  }
+  ExpectNear(player->MoveVec, player->transform()->forward() * (4 * player->MoveSpeed), "player pushed");
+  ExpectNear(other->body->velocity(), {0, -2, 0}, "the other feels the stick let go");
+
+  // The sideways push is taken by the player's controller (it swings the camera and
+  // the heading after it); the other's controller sees the stick let go.
+  Input::State().SetAxis("Vertical", 0);
+  Input::State().SetAxis("Horizontal", 1);
+  f.Frames(1);
+  EXPECT_FALSE(player->CanXValue);
+  EXPECT_TRUE(other->CanXValue);
+  Input::State().SetAxis("Horizontal", 0);
+  EXPECT_EQ(f.Errors(), "");
 }
 
 }  // namespace
