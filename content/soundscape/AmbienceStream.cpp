@@ -79,7 +79,7 @@ void AmbienceStream::Bird(int64_t at) {
   // rising chirp, from a bird somewhere left or right, near or far.
   const int kind = static_cast<int>(Rand(0, 4));
   const float pan = Rand(-0.85f, 0.85f);
-  const float amp = Rand(0.025f, 0.07f);
+  const float amp = Rand(0.04f, 0.1f);
   const float pitch = Rand(0.85f, 1.2f);
   int64_t t = at;
   auto add = [&](float seconds, float f0, float f1, float a, float vib) {
@@ -264,7 +264,8 @@ void AmbienceStream::AddNoiseLayers(float* mix, int frames, const std::array<flo
       }
       if (boom > 0) {
         brown_[0] = brown_[0] * 0.995f + Noise() * 0.1f;
-        const float b = rumbleLow_.Process(brown_[0], 0) * boom * 1.6f;
+        // Felt more than heard, and never over the music for long.
+        const float b = rumbleLow_.Process(brown_[0], 0) * boom * 0.3f;
         l += b;
         rr += b;
       }
