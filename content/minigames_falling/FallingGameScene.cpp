@@ -514,8 +514,9 @@ void BuildFallingGameScene() {
   theme::MakeTitle("Title", startCard, UiRect::At({0.5f, 1}, {0, -16}, {400, 64}), "Bubble Drop", 48, theme::kOrange);
   Label("Tagline", startCard, UiRect::At({0.5f, 1}, {0, -80}, {400, 34}), "Tap the little dinosaurs!", 22,
         theme::kMuted)->fontStyle = FontStyle::Normal;
-  Label("BestLabel", startCard, UiRect::Centered({-40, 40}, {200, 40}), "Best:", 26);
-  ui->_best_score.push_back(Label("Best", startCard, UiRect::Centered({60, 40}, {160, 40}), "0", 26, theme::kOrange));
+  Label("BestLabel", startCard, UiRect::Centered({-95, 40}, {200, 40}), "Best:", 26)->alignment = TextAnchor::MiddleRight;
+  ui->_best_score.push_back(Label("Best", startCard, UiRect::Centered({90, 40}, {160, 40}), "0", 26, theme::kOrange));
+  ui->_best_score.back()->alignment = TextAnchor::MiddleLeft;
   Press("Play", startCard, UiRect::Centered({0, -30}, {240, 64}), "Play", theme::kGreen, click,
         [uiRef] { if (uiRef) uiRef->_retry(); }, theme::Icon::Play, 28);
   Press("HowToPlay", startCard, UiRect::Centered({0, -116}, {240, 52}), "How to play", theme::kBlue, click,
@@ -529,8 +530,9 @@ void BuildFallingGameScene() {
   ui->_UI_GameOver = over;
   Transform* overCard = Card(over->transform(), {440, 330});
   theme::MakeTitle("GameOver", overCard, UiRect::At({0.5f, 1}, {0, -22}, {400, 60}), "Game Over", 46, theme::kRed);
-  Label("BestLabel", overCard, UiRect::Centered({-40, 48}, {200, 40}), "Best:", 26);
-  ui->_best_score.push_back(Label("Best", overCard, UiRect::Centered({60, 48}, {160, 40}), "0", 26, theme::kOrange));
+  Label("BestLabel", overCard, UiRect::Centered({-95, 48}, {200, 40}), "Best:", 26)->alignment = TextAnchor::MiddleRight;
+  ui->_best_score.push_back(Label("Best", overCard, UiRect::Centered({90, 48}, {160, 40}), "0", 26, theme::kOrange));
+  ui->_best_score.back()->alignment = TextAnchor::MiddleLeft;
   ui->_score.push_back(Label("Score", overCard, UiRect::Centered({0, 4}, {300, 44}), "0", 36));
   Press("Retry", overCard, UiRect::Centered({-105, -92}, {190, 60}), "Retry", theme::kGreen, click,
         [uiRef] { if (uiRef) uiRef->_retry(); }, theme::Icon::Retry);

@@ -89,7 +89,7 @@ void BuildStartLoading(Engine&) {
   GameObject* runner = scenekit::MakeToyDinosaur("moveDragon", {-3, 0, 0}, 0.8f, Color{0.85f, 0.45f, 0.20f, 1});
   Canvas* canvas = ui::MakeCanvas("Canvas");
   theme::MakeTitle("Loading", canvas->transform(), UiRect::At({0.5f, 1}, {0, -50}, {500, 60}), "Loading...", 40,
-                   theme::kBlue);
+                   kInk);
   Image* bar = MakeBar(canvas->transform(), "LoadingImage", UiRect::At({0.5f, 0}, {0, 50}, {520, 32}));
   auto* manager = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
   manager->autoLoading = true;

@@ -252,12 +252,20 @@ Button* MakeButton(const std::string& name, Transform* parent, const UiRect& rec
     MakeIcon("Icon", t, UiRect::Fill(pad), icon, static_cast<int>(std::lround(std::min(size.x, size.y) * 0.48f)), ink);
     return b;
   }
-  // The icon in a square on the left, the label centred in what is left.
+  // Icon and label side by side, centred together when the label fits at its size;
+  // otherwise the icon keeps the left edge and the label shrinks into what is left.
   const float iconBox = std::min(size.y - 2 * pad, static_cast<float>(fontSize) * 1.4f);
-  MakeIcon("Icon", t, UiRect::Stretch({0, 0}, {0, 1}, {pad, 0}, {pad + iconBox, 0}), icon,
+  constexpr float kGap = 6;
+  float labelWidth = 0;
+  if (Font* font = Engine::Get().System<UiSystem>().DefaultFont(true))
+    for (uint32_t cp : DecodeUtf8(label)) labelWidth += font->Advance(cp, fontSize);
+  const float group = iconBox + kGap + labelWidth;
+  const bool together = labelWidth > 0 && group <= size.x - 2 * pad;
+  const float left = together ? std::floor((size.x - group) / 2) : pad;
+  MakeIcon("Icon", t, UiRect::Stretch({0, 0}, {0, 1}, {left, 0}, {left + iconBox, 0}), icon,
            static_cast<int>(std::lround(fontSize * 1.05f)), ink);
-  ButtonLabel(t, UiRect::Stretch({0, 0}, {1, 1}, {pad + iconBox + 2, pad * 0.5f}, {-pad, -pad * 0.5f}), label,
-              fontSize, ink, TextAnchor::MiddleCenter);
+  ButtonLabel(t, UiRect::Stretch({0, 0}, {1, 1}, {left + iconBox + kGap, pad * 0.5f}, {-pad, -pad * 0.5f}), label,
+              fontSize, ink, together ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter);
   return b;
 }
 

@@ -139,5 +139,35 @@ TEST_F(ThemeTest, ButtonLabelsReadOnTheirColourAndStayInside) {
   }
 }
 
+TEST_F(ThemeTest, IconPicturesShowTheirIconAndAStrikeWhenOff) {
+  auto& art = eng->System<theme::ThemeArt>();
+  const Color fill = theme::kBlue;
+  struct Case {
+    int radius;
+    bool crossed;
+  };
+  for (const Case& c : {Case{48, false}, Case{48, true}, Case{20, false}}) {
+    auto tex = art.IconPicture(96, c.radius, fill, theme::Icon::Music, theme::kWhite, c.crossed)->texture;
+    ASSERT_EQ(tex->width(), 96);
+    int white = 0, red = 0, clearCorners = 0;
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 96; ++x) {
+        Color32 p = tex->GetPixel(x, y);
+        if (p.a > 200 && p.r > 235 && p.g > 235 && p.b > 235) ++white;
+        if (p.a > 200 && p.r > 180 && p.g < 120 && p.b < 120) ++red;
+      }
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{95, 0}, std::pair{0, 95}, std::pair{95, 95}})
+      if (tex->GetPixel(x, y).a == 0) ++clearCorners;
+    // The note is drawn white on the disc or tile; a switched-off one is struck through.
+    EXPECT_GT(white, 300) << c.radius << (c.crossed ? " crossed" : "");
+    EXPECT_EQ(red > 100, c.crossed) << c.radius;
+    EXPECT_EQ(clearCorners, 4) << c.radius;
+    // The middle of the edge is the fill colour (shaded), not clear.
+    Color32 edge = tex->GetPixel(48, 4);
+    EXPECT_GT(edge.a, 200);
+    EXPECT_NEAR(edge.b / 255.0f, fill.b, 0.15f);
+  }
+}
+
 }  // namespace
 }  // namespace engine::test
