@@ -79,7 +79,8 @@ World::World(Engine& engine) : engine_(engine) {
   filter_ = std::make_unique<Filter>(this);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
   // Static colliders are moved explicitly (and their boxes refreshed then), so only
   // active bodies need their boxes recomputed every step.
@@ -101,51 +102,41 @@ World::~World() {
 // ---------------------------------------------------------------- registration
 
 void World::AddCollider(Collider* c) {
-  ColliderRec* rec = colliders_.Add(c->rec_);
-  if (!rec) return;
-  rec->world = this;
-  rec->col = c;
-  rec->t = c->transform();
-  structureDirty_ = true;
+  if (colliders_.Add(c->rec_, this, c)) structureDirty_ = true;
 }
 
 void World::RemoveCollider(Collider* c) {
-  ColliderRec* rec = c->rec_;
-  if (!rec) return;
-  Detach(*rec);
-  RemoveOwnObject(*rec);
-  colliders_.Remove(c->rec_);
-  structureDirty_ = true;
+  const bool had = colliders_.Drop(c->rec_, [this](ColliderRec& rec) {
+    Detach(rec);
+    RemoveOwnObject(rec);
+  });
+  if (had) structureDirty_ = true;
 }
 
 void World::AddBody(Rigidbody* rb) {
-  BodyRec* rec = bodies_.Add(rb->rec_);
-  if (!rec) return;
-  rec->rb = rb;
-  rec->t = rb->transform();
-  physics_common::MarkOwnersBelow<Collider>(rb->gameObject(), [](Collider* c) { return c->rec_; });
-  structureDirty_ = true;
+  if (physics_common::AddBodyRecord<Collider>(bodies_, rb->rec_, rb, [](Collider* c) { return c->rec_; }))
+    structureDirty_ = true;
 }
 
 void World::RemoveBody(Rigidbody* rb) {
-  BodyRec* rec = rb->rec_;
-  if (!rec) return;
-  if (rec->body) {
-    rb->velocity_ = FromBt(rec->body->getLinearVelocity());
-    rb->angularVelocity_ = FromBt(rec->body->getAngularVelocity());
-  }
-  RemoveBodyFromWorld(*rec);
-  for (auto* list : {&rec->solids, &rec->triggers}) {
-    for (ColliderRec* c : *list) {
-      RemoveOwnObject(*c);
-      c->owner = nullptr;
-      c->child = -1;
-      c->ownerDirty = true;
-      c->shapeDirty = true;  // hull versus triangles may change with the owner
+  const bool had = bodies_.Drop(rb->rec_, [this, rb](BodyRec& rec) {
+    if (rec.body) {
+      // The component keeps the motion, should the body come back.
+      rb->velocity_ = FromBt(rec.body->getLinearVelocity());
+      rb->angularVelocity_ = FromBt(rec.body->getAngularVelocity());
     }
-  }
-  bodies_.Remove(rb->rec_);
-  structureDirty_ = true;
+    RemoveBodyFromWorld(rec);
+    for (auto* list : {&rec.solids, &rec.triggers}) {
+      for (ColliderRec* c : *list) {
+        RemoveOwnObject(*c);
+        c->owner = nullptr;
+        c->child = -1;
+        c->ownerDirty = true;
+        c->shapeDirty = true;  // hull versus triangles may change with the owner
+      }
+    }
+  });
+  if (had) structureDirty_ = true;
 }
 
 void World::MarkColliderShape(Collider* c) {
@@ -458,7 +449,8 @@ void World::RebuildBody(BodyRec& b) {
   t->ClearHasChanged();
 
   for (ColliderRec* tr : b.triggers) {
-    tr->localToBody = tr->col->transform() == t ? btTransform::getIdentity() : objInv * ObjectWorld(tr->col->transform());
+    tr->localToBody =
+        tr->col->transform() == t ? btTransform::getIdentity() : objInv * ObjectWorld(tr->col->transform());
     if (!tr->object && tr->shape) BuildOwnObject(*tr);
     PlaceAttachedTrigger(*tr, objW);
   }
@@ -469,9 +461,11 @@ void World::ApplyBodySettings(BodyRec& b) {
   Rigidbody* rb = b.rb;
   RigidbodyConstraints c = rb->constraints_;
   auto on = [&](RigidbodyConstraints f) { return HasAny(c, f) ? 0.0f : 1.0f; };
-  b.body->setLinearFactor(btVector3(on(RigidbodyConstraints::FreezePositionX), on(RigidbodyConstraints::FreezePositionY),
+  b.body->setLinearFactor(btVector3(on(RigidbodyConstraints::FreezePositionX),
+                                    on(RigidbodyConstraints::FreezePositionY),
                                     on(RigidbodyConstraints::FreezePositionZ)));
-  b.body->setAngularFactor(btVector3(on(RigidbodyConstraints::FreezeRotationX), on(RigidbodyConstraints::FreezeRotationY),
+  b.body->setAngularFactor(btVector3(on(RigidbodyConstraints::FreezeRotationX),
+                                     on(RigidbodyConstraints::FreezeRotationY),
                                      on(RigidbodyConstraints::FreezeRotationZ)));
   b.body->setDamping(0, 0);  // drag is applied by the step itself
   int flags = b.body->getFlags();
@@ -507,7 +501,8 @@ void World::FlushStructure() {
     ColliderRec& c = *up;
     if (!physics_common::TakeOwnerMark(c)) continue;
     BodyRec* o = FindOwner(c.col);
-    bool listMatches = !o || (std::find(o->solids.begin(), o->solids.end(), &c) != o->solids.end()) == !c.col->isTrigger();
+    bool listMatches =
+        !o || (std::find(o->solids.begin(), o->solids.end(), &c) != o->solids.end()) == !c.col->isTrigger();
     if (o != c.owner || !listMatches) {
       Detach(c);
       RemoveOwnObject(c);
@@ -601,10 +596,7 @@ void World::DetectChanges() {
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
     Transform* t = c.t;
-    if (t->parent() != c.parentSeen) {
-      c.ownerDirty = true;
-      structureDirty_ = true;
-    }
+    if (physics_common::MarkIfReparented(c)) structureDirty_ = true;
     if (t->hasChanged() && c.shape) {
       Vector3 s = t->lossyScale();
       if ((s - c.scaleSeen).sqrMagnitude() > 1e-10f) {
@@ -718,7 +710,8 @@ void World::ApplyDrag(float dt) {
     if (!b.inWorld || b.rb->isKinematic_ || !b.body->isActive()) continue;
     btRigidBody* body = b.body.get();
     if (b.pendingAngularAccel != Vector3::zero()) {
-      body->setAngularVelocity(body->getAngularVelocity() + ToBt(b.pendingAngularAccel * dt) * body->getAngularFactor());
+      body->setAngularVelocity(body->getAngularVelocity() +
+                               ToBt(b.pendingAngularAccel * dt) * body->getAngularFactor());
       b.pendingAngularAccel = Vector3::zero();
     }
     if (b.rb->drag_ > 0) body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - b.rb->drag_ * dt));
@@ -833,7 +826,8 @@ void World::SyncOut(float dt) {
         btTransform w = body->getWorldTransform();
         btVector3 p = w.getOrigin();
         btVector3 v = body->getLinearVelocity();
-        const RigidbodyConstraints axes[3] = {RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+        const RigidbodyConstraints axes[3] = {RigidbodyConstraints::FreezePositionX,
+                                              RigidbodyConstraints::FreezePositionY,
                                               RigidbodyConstraints::FreezePositionZ};
         bool fix = false;
         for (int k = 0; k < 3; ++k) {
@@ -868,8 +862,8 @@ void World::SyncOut(float dt) {
   }
 }
 
-void FillContacts(Collision& col, const ContactPayload& p, bool sideA, const Ref<Collider>& self, const Ref<Collider>& other,
-                  const Ref<Rigidbody>&) {
+void FillContacts(Collision& col, const ContactPayload& p, bool sideA, const Ref<Collider>& self,
+                  const Ref<Collider>& other, const Ref<Rigidbody>&) {
   col.contacts.reserve(p.points.size());
   for (const auto& r : p.points) {
     ContactPoint cp;

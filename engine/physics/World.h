@@ -46,16 +46,11 @@ struct ContactPayload {
   std::vector<physics_common::ContactSample<btVector3>> points;
   btVector3 impulse{0, 0, 0};
 };
-void FillContacts(Collision& col, const ContactPayload& p, bool sideA, const Ref<Collider>& self, const Ref<Collider>& other,
-                  const Ref<Rigidbody>& selfBody);
+void FillContacts(Collision& col, const ContactPayload& p, bool sideA, const Ref<Collider>& self,
+                  const Ref<Collider>& other, const Ref<Rigidbody>& selfBody);
 
-struct ColliderRec {
-  World* world = nullptr;
-  Collider* col = nullptr;
-  Transform* t = nullptr;  // the collider's own, fixed for its lifetime
-  size_t index = 0;  // in World::colliders_
-  BodyRec* owner = nullptr;
-  Transform* parentSeen = nullptr;
+struct ColliderRec : physics_common::ColliderRecord<World, Collider, BodyRec> {
+  using ColliderRecord::ColliderRecord;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;
   std::vector<float> heightData;
@@ -66,16 +61,12 @@ struct ColliderRec {
   btTransform localToBody = btTransform::getIdentity();  // collider object in the body object's frame
   Vector3 scaleSeen{1, 1, 1};
   int child = -1;  // index in the owner's compound
-  bool ownerDirty = true;
-  bool shapeDirty = true;
   bool inWorld = false;
   bool isTrigger = false;  // as built
 };
 
-struct BodyRec {
-  Rigidbody* rb = nullptr;
-  Transform* t = nullptr;
-  size_t index = 0;
+struct BodyRec : physics_common::BodyRecord<Rigidbody> {
+  using BodyRecord::BodyRecord;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderRec*> solids;    // every non-trigger collider it owns

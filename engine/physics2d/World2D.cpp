@@ -120,25 +120,19 @@ World::~World() {
 // ---------------------------------------------------------------- registration
 
 void World::AddCollider(Collider2D* c) {
-  ColliderRec* rec = colliders_.Add(c->rec_);
-  if (!rec) return;
-  rec->world = this;
-  rec->col = c;
-  rec->t = c->transform();
-  structureDirty_ = true;
+  if (colliders_.Add(c->rec_, this, c)) structureDirty_ = true;
 }
 
 void World::RemoveCollider(Collider2D* c) {
-  ColliderRec* rec = c->rec_;
-  if (!rec) return;
-  DestroyFixtures(*rec);
-  if (rec->owner) {
-    auto& v = rec->owner->colliders;
-    v.erase(std::remove(v.begin(), v.end(), rec), v.end());
-    rec->owner->dirty = true;
-  }
-  colliders_.Remove(c->rec_);
-  structureDirty_ = true;
+  const bool had = colliders_.Drop(c->rec_, [this](ColliderRec& rec) {
+    DestroyFixtures(rec);
+    if (rec.owner) {
+      auto& v = rec.owner->colliders;
+      v.erase(std::remove(v.begin(), v.end(), &rec), v.end());
+      rec.owner->dirty = true;
+    }
+  });
+  if (had) structureDirty_ = true;
 }
 
 void World::MarkCollider(Collider2D* c) {
@@ -148,30 +142,26 @@ void World::MarkCollider(Collider2D* c) {
 }
 
 void World::AddBody(Rigidbody2D* rb) {
-  BodyRec* rec = bodies_.Add(rb->rec_);
-  if (!rec) return;
-  rec->rb = rb;
-  rec->t = rb->transform();
-  physics_common::MarkOwnersBelow<Collider2D>(rb->gameObject(), [](Collider2D* c) { return c->rec_; });
-  structureDirty_ = true;
+  if (physics_common::AddBodyRecord<Collider2D>(bodies_, rb->rec_, rb, [](Collider2D* c) { return c->rec_; }))
+    structureDirty_ = true;
 }
 
 void World::RemoveBody(Rigidbody2D* rb) {
-  BodyRec* rec = rb->rec_;
-  if (!rec) return;
-  for (ColliderRec* c : rec->colliders) {
-    DestroyFixtures(*c);
-    c->owner = nullptr;
-    c->ownerDirty = true;
-    c->shapeDirty = true;
-  }
-  if (rec->body) {
-    rb->velocity_ = FromB2(rec->body->GetLinearVelocity());
-    rb->angularVelocity_ = rec->body->GetAngularVelocity() * Mathf::Rad2Deg;
-    world_->DestroyBody(rec->body);
-  }
-  bodies_.Remove(rb->rec_);
-  structureDirty_ = true;
+  const bool had = bodies_.Drop(rb->rec_, [this, rb](BodyRec& rec) {
+    for (ColliderRec* c : rec.colliders) {
+      DestroyFixtures(*c);
+      c->owner = nullptr;
+      c->ownerDirty = true;
+      c->shapeDirty = true;
+    }
+    if (rec.body) {
+      // The component keeps the motion, should the body come back.
+      rb->velocity_ = FromB2(rec.body->GetLinearVelocity());
+      rb->angularVelocity_ = rec.body->GetAngularVelocity() * Mathf::Rad2Deg;
+      world_->DestroyBody(rec.body);
+    }
+  });
+  if (had) structureDirty_ = true;
 }
 
 BodyRec* World::FindOwner(Collider2D* c) const {
@@ -193,8 +183,8 @@ void World::DestroyFixtures(ColliderRec& c) {
 Matrix4x4 World::ColliderToBody(const ColliderRec& c) const {
   const Transform* bt = c.owner ? c.owner->rb->transform() : c.col->transform();
   Vector3 p = bt->position();
-  Matrix4x4 body = Matrix4x4::TRS({p.x, p.y, 0}, Quaternion::AngleAxis(AngleOf(bt->rotation()) * Mathf::Rad2Deg, {0, 0, 1}),
-                                  Vector3::one());
+  Matrix4x4 body = Matrix4x4::TRS(
+      {p.x, p.y, 0}, Quaternion::AngleAxis(AngleOf(bt->rotation()) * Mathf::Rad2Deg, {0, 0, 1}), Vector3::one());
   return body.inverse() * c.col->transform()->localToWorldMatrix();
 }
 
@@ -268,7 +258,8 @@ void World::BuildFixtures(ColliderRec& c) {
         for (auto& tri : Triangulate(pts)) ok = addPolygon({tri[0], tri[1], tri[2]}) || ok;
       }
     }
-    if (!ok) Log::Error("PolygonCollider2D \"" + name + "\" needs three points enclosing an area; it collides with nothing");
+    if (!ok)
+      Log::Error("PolygonCollider2D \"" + name + "\" needs three points enclosing an area; it collides with nothing");
   } else if (auto* edge = dynamic_cast<EdgeCollider2D*>(c.col)) {
     std::vector<Vector2> pts;
     for (Vector2 p : edge->points()) pts.push_back(P(p));
@@ -292,7 +283,7 @@ void World::ApplyBodySettings(BodyRec& b) {
   Rigidbody2D* rb = b.rb;
   b2BodyType type = rb->bodyType_ == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                     : rb->bodyType_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
-                                                                   : b2_staticBody;
+                                                                  : b2_staticBody;
   if (b.body->GetType() != type) {
     b.body->SetType(type);
     b.dirty = true;
@@ -338,7 +329,7 @@ void World::Flush() {
     b2BodyDef def;
     def.type = rb->bodyType_ == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                : rb->bodyType_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
-                                                              : b2_staticBody;
+                                                             : b2_staticBody;
     def.position = ToB2(Vector2(t->position()));
     def.angle = AngleOf(t->rotation());
     def.linearVelocity = ToB2(rb->velocity_);
@@ -411,10 +402,7 @@ void World::Step(float dt) {
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
     Transform* t = c.t;
-    if (t->parent() != c.parentSeen) {
-      c.ownerDirty = true;
-      structureDirty_ = true;
-    }
+    if (physics_common::MarkIfReparented(c)) structureDirty_ = true;
     if (t->hasChanged() && !c.shapeDirty && !NearlyEqual(ColliderToBody(c), c.placedWith)) {
       c.shapeDirty = true;
       structureDirty_ = true;
@@ -537,8 +525,9 @@ void World::GatherContacts() {
     if (!ca || !cb || ca == cb) continue;
     if (!HasListener(ca) && !HasListener(cb)) continue;
     bool aFirst = true;
-    const size_t pair = pairs_.Touch(ca->col, ca->owner ? ca->owner->rb : nullptr, cb->col, cb->owner ? cb->owner->rb : nullptr,
-                                     ca->col->isTrigger() || cb->col->isTrigger(), aFirst);
+    const size_t pair =
+        pairs_.Touch(ca->col, ca->owner ? ca->owner->rb : nullptr, cb->col, cb->owner ? cb->owner->rb : nullptr,
+                     ca->col->isTrigger() || cb->col->isTrigger(), aFirst);
     if (ct->GetFixtureA()->IsSensor() || ct->GetFixtureB()->IsSensor()) continue;
     b2WorldManifold wm;
     ct->GetWorldManifold(&wm);
@@ -546,7 +535,8 @@ void World::GatherContacts() {
     Vector2 towardsFirst = FromB2(-wm.normal);
     if (!aFirst) towardsFirst = -towardsFirst;
     auto& points = pairs_.payload(pair).points;
-    for (int i = 0; i < ct->GetManifold()->pointCount; ++i) points.push_back({FromB2(wm.points[i]), towardsFirst, wm.separations[i]});
+    for (int i = 0; i < ct->GetManifold()->pointCount; ++i)
+      points.push_back({FromB2(wm.points[i]), towardsFirst, wm.separations[i]});
   }
   pairs_.EndStep();
 }
@@ -683,11 +673,13 @@ std::vector<RaycastHit2D> World::RaycastAll(Vector2 origin, Vector2 direction, f
   for (auto& entry : nearest) {
     const ColliderRec* c = entry.first;
     size_t i = entry.second;
-    if (std::any_of(out.begin(), out.end(), [&](const RaycastHit2D& h) { return h.collider.get() == c->col; })) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const RaycastHit2D& h) { return h.collider.get() == c->col; }))
+      continue;
     auto& hv = cb.hits[i].second;
     out.push_back(MakeHit(c, FromB2(hv.second.first), FromB2(hv.second.second), hv.first, len));
   }
-  std::stable_sort(out.begin(), out.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.distance < b.distance; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.distance < b.distance; });
   return out;
 }
 

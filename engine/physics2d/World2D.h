@@ -31,25 +31,16 @@ struct ContactPayload {
 void FillContacts(Collision2D& col, const ContactPayload& p, bool sideA, const Ref<Collider2D>& self,
                   const Ref<Collider2D>& other, const Ref<Rigidbody2D>& selfBody);
 
-struct ColliderRec {
-  World* world = nullptr;
-  Collider2D* col = nullptr;
-  Transform* t = nullptr;  // the collider's own, fixed for its lifetime
-  size_t index = 0;
-  BodyRec* owner = nullptr;
+struct ColliderRec : physics_common::ColliderRecord<World, Collider2D, BodyRec> {
+  using ColliderRecord::ColliderRecord;
   b2Body* ownBody = nullptr;  // the static body of a collider without a Rigidbody2D
   std::vector<b2Fixture*> fixtures;
-  Transform* parentSeen = nullptr;
   Matrix4x4 placedWith;  // collider-to-body matrix the fixtures were built with
-  int layerSeen = 0;  // the layer its fixtures are filtered with
-  bool ownerDirty = true;
-  bool shapeDirty = true;
+  int layerSeen = 0;     // the layer its fixtures are filtered with
 };
 
-struct BodyRec {
-  Rigidbody2D* rb = nullptr;
-  Transform* t = nullptr;  // the body's own, fixed for its lifetime
-  size_t index = 0;
+struct BodyRec : physics_common::BodyRecord<Rigidbody2D> {
+  using BodyRecord::BodyRecord;
   b2Body* body = nullptr;
   std::vector<ColliderRec*> colliders;
   bool dirty = true;  // mass needs working out again

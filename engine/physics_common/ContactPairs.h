@@ -56,13 +56,13 @@ inline void Report(Behaviour& b, ContactPhase phase, Collider* other) {
   (b.*calls[static_cast<int>(phase)])(other);
 }
 inline void Report(Behaviour& b, ContactPhase phase, Collider2D* other) {
-  static constexpr void (Behaviour::*calls[3])(Collider2D*) = {&Behaviour::OnTriggerEnter2D, &Behaviour::OnTriggerStay2D,
-                                                               &Behaviour::OnTriggerExit2D};
+  static constexpr void (Behaviour::*calls[3])(Collider2D*) = {
+      &Behaviour::OnTriggerEnter2D, &Behaviour::OnTriggerStay2D, &Behaviour::OnTriggerExit2D};
   (b.*calls[static_cast<int>(phase)])(other);
 }
 inline void Report(Behaviour& b, ContactPhase phase, const Collision& c) {
-  static constexpr void (Behaviour::*calls[3])(const Collision&) = {&Behaviour::OnCollisionEnter, &Behaviour::OnCollisionStay,
-                                                                    &Behaviour::OnCollisionExit};
+  static constexpr void (Behaviour::*calls[3])(const Collision&) = {
+      &Behaviour::OnCollisionEnter, &Behaviour::OnCollisionStay, &Behaviour::OnCollisionExit};
   (b.*calls[static_cast<int>(phase)])(c);
 }
 inline void Report(Behaviour& b, ContactPhase phase, const Collision2D& c) {
@@ -188,7 +188,8 @@ class ContactPairs {
       col.transform = og->transform();
       FillContacts(col, e.payload, sideA, self, other, selfBody);
       using Velocity = decltype(col.relativeVelocity);
-      col.relativeVelocity = (selfBody ? selfBody->velocity() : Velocity{}) - (otherBody ? otherBody->velocity() : Velocity{});
+      col.relativeVelocity =
+          (selfBody ? selfBody->velocity() : Velocity{}) - (otherBody ? otherBody->velocity() : Velocity{});
     }
 
     for (const Ref<GameObject>& target : targets) {
