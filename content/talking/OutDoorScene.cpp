@@ -13,6 +13,7 @@
 #include "talking/UIDress.h"
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
+#include "content/talking/FramingCamera.h"
 #include "content/talking/MicrophoneNotice.h"
 #include "content/soundscape/Soundscape.h"
 #include "content/talking/OutDoorUi.h"
@@ -161,8 +162,9 @@ Bounds DrawnBounds(GameObject* dinosaur) {
   return any ? all : Bounds(dinosaur->transform()->position(), Vector3{2, 2, 2});
 }
 
-// Frames the dinosaur big in the middle of the screen, seen from the front and a
-// little above, with room on the right for the action buttons.
+// The camera's angle: the dinosaur seen from the front and a little above. Where it
+// stands is the framing camera's (added once the interface exists), which keeps the
+// dinosaur clear of the buttons wherever it goes.
 Camera* FrameCamera(GameObject* dinosaur) {
   const Bounds b = DrawnBounds(dinosaur);
   const ScreenState& screen = Engine::Get().screen();
@@ -346,9 +348,21 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
     talking_actions::BuildBigActionScenes(actions);
   }
   if (extras.wanderAI) {
+    // The wander area is drawn in the view the scene opens with, held still: the camera
+    // itself follows the dinosaur, and an area that moved with it would let the
+    // dinosaur drift off across the whole meadow.
+    GameObject* viewObject = GameObject::Create("WanderView");
+    viewObject->transform()->SetPosition(out.camera->transform()->position());
+    viewObject->transform()->SetRotation(out.camera->transform()->rotation());
+    auto* view = viewObject->AddComponent<Camera>();
+    view->fieldOfView = out.camera->fieldOfView * 0.75f;
+    view->SetEnabled(false);
     wander::WanderInputs walk;
     walk.species = species;
-    walk.camera = out.camera;
+    walk.camera = view;
+    const Vector3 eye = out.camera->transform()->position(), at = body->transform()->position();
+    const float d = std::hypot(at.x - eye.x, at.z - eye.z);
+    walk.areaZ = {d * 0.8f, d * 1.6f};
     wander::AddWanderAI(body, walk);
   }
 
@@ -369,6 +383,8 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   sound.seed = std::random_device{}();
   soundscape::BuildSoundscape(sound);
   BuildMicrophoneNotice(out.canvas);
+  // Large, whole and clear of the buttons wherever it goes.
+  if (extras.framing) AddFramingCamera(out.camera, body);
   auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
   starter->voiceMixer = out.voiceMixer;
   starter->MixerSet = mixer;

@@ -28,6 +28,7 @@ inline constexpr const char* kSceneName = "OutDoor";
 struct OutDoorExtras {
   bool bigActionScenes = false;  // the charge run and the walk to the feeding heap
   bool wanderAI = false;         // the dinosaur lives by itself when left alone
+  bool framing = false;          // the camera keeps it framed wherever it goes
 };
 
 // What the next "OutDoor" load builds. The game's settings fill it before the scene
@@ -37,7 +38,7 @@ class OutDoorConfig final : public engine::EngineSystem {
   explicit OutDoorConfig(engine::Engine&) {}
   // The Tyrannosaurus, or the Raptor (the other species with a talking controller).
   content::DinoSpecies species = content::DinoSpecies::Tyrannosaurus;
-  OutDoorExtras extras{true, true};
+  OutDoorExtras extras{true, true, true};
 };
 
 // A species setting ("Tyrannosaurus", "trex", "Raptor", "raptor"); false for a name that

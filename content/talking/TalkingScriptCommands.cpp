@@ -1,8 +1,12 @@
 #include "content/talking/TalkingScriptCommands.h"
 
+#include "content/talking/FramingCamera.h"
+
 #include <algorithm>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
@@ -148,6 +152,38 @@ ScriptResult AnimCommand(Engine& engine, const ScriptWords& args) {
   return ScriptResult::Check(actual == args[1], args[0] + " is " + actual);
 }
 
+// How a player sees the talking dinosaur: its body's box on the screen wholly inside the
+// screen, touching none of the controls, and at least `share` of the screen's height.
+ScriptResult FramedCommand(Engine& engine, const ScriptWords& args) {
+  double share = 0.3;
+  if (!args.empty()) {
+    char* end = nullptr;
+    share = std::strtod(args[0].c_str(), &end);
+    if (args[0].empty() || *end != '\0' || !(share > 0 && share <= 1))
+      return ScriptResult::BadArgs("not a share of the screen's height from 0 to 1: " + args[0]);
+  }
+  PlayerAniController* player = nullptr;
+  for (GameObject* go : engine.objects())
+    if (!go->IsDestroyRequested() && (player = go->GetComponent<PlayerAniController>())) break;
+  Camera* cam = Camera::main();
+  if (!player || !cam) return ScriptResult::Expectation("the scene has no talking dinosaur and camera");
+  Rect box;
+  if (!DinosaurScreenBox(*cam, player->gameObject(), box)) return ScriptResult::Expectation("the dinosaur is behind the camera");
+  const float W = static_cast<float>(engine.screen().width), H = static_cast<float>(engine.screen().height);
+  auto where = [&] {
+    return " (its box " + std::to_string(std::lround(box.x)) + ", " + std::to_string(std::lround(box.y)) + ", " +
+           std::to_string(std::lround(box.width)) + " x " + std::to_string(std::lround(box.height)) + " on " +
+           std::to_string(engine.screen().width) + " x " + std::to_string(engine.screen().height) + ")";
+  };
+  if (box.x < 0 || box.y < 0 || box.xMax() > W || box.yMax() > H)
+    return ScriptResult::Expectation("the dinosaur reaches off the screen" + where());
+  for (const InterfaceRect& control : InterfaceRects(engine))
+    if (control.rect.Overlaps(box)) return ScriptResult::Expectation("the dinosaur is behind " + control.name + where());
+  return ScriptResult::Check(box.height >= share * H, "the dinosaur is small: " +
+                                                          std::to_string(std::lround(100 * box.height / H)) +
+                                                          "% of the screen's height" + where());
+}
+
 ScriptResult TapObject(Engine& engine, const ScriptWords& args) {
   Vector2 p;
   std::string why;
@@ -168,6 +204,9 @@ void RegisterTalkingScriptCommands(ScriptRegistry& registry) {
                 ScriptArgs::Exactly(1), VoiceCommand(false)});
   registry.Add({"wait-voice", "STATE [SECONDS]", "run frames until the voice machine is in STATE (10 s at most)",
                 ScriptArgs::Between(1, 2), VoiceCommand(true)});
+  registry.Add({"expect-framed", "[SHARE]",
+                "the talking dinosaur is wholly on screen, behind no control, at least SHARE (0.3) of the screen tall",
+                ScriptArgs::Between(0, 1), FramedCommand});
   registry.Add({"expect-anim", "PARAM VALUE",
                 "the talking dinosaur's animator parameter has VALUE (a number, true, false)", ScriptArgs::Exactly(2),
                 AnimCommand});

@@ -25,6 +25,22 @@ TEST_P(LayoutTest, TheMiniGameMenuAndEachGame) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// Left alone the dinosaur wanders, plays its small actions and eats; tapped, it reacts.
+// Sampled through two minutes of that, it stays large, wholly on the screen and behind
+// none of the controls (read from the interface as it is laid out, so a new arrangement
+// of the buttons is checked as it stands).
+TEST_P(LayoutTest, TheTalkingDinosaurStaysFramed) {
+  std::string script = "wait 8\nexpect-framed\n";
+  for (int sample = 0; sample < 30; ++sample) {
+    script += "wait 4\n";
+    if (sample % 6 == 2) script += "tap-object Head\nwait 0.6\n";
+    if (sample % 6 == 5) script += "tap-object LeftFeet\nwait 0.6\n";
+    script += "expect-framed\n";
+  }
+  PlayerRun r = Play(Script(script), {"--scene", "OutDoor", "--size", GetParam().size, "--ads", GetParam().ads});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
                          ::testing::Values(Shape{"800x480", "fill"}, Shape{"800x480", "nofill"},
                                            Shape{"1280x720", "fill"}, Shape{"1280x720", "nofill"},
