@@ -17,6 +17,8 @@ class BigActionPropScene : public BigActionScene {
   float MoveTime = 10;                     // seconds the prop is shown
 
   void Start() override;
+  // While true the performance has the camera to itself (it is flying it somewhere).
+  virtual bool HoldsCamera() const { return false; }
 
  protected:
   void ShowItem(bool play);

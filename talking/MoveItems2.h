@@ -26,6 +26,7 @@ class MoveItems2 : public BigActionPropScene {
   void HandleMoveComplete(engine::Object* sender, int e) override;
   void HideChildItem() override;
   void ShowDelayed() { ShowItem(true); }
+  bool HoldsCamera() const override { return cameraAway_; }
 
  private:
   engine::Coroutine CameraFlight();

@@ -29,6 +29,9 @@ void MoveParaTwo::HandleMoveComplete(Object*, int e) {
     // The walk steers the dinosaur itself: a route still running from another action
     // (the charge) would drag it along its path until that ends.
     KillPlayerTweens();
+    // The box charge ends on the same flag and leaves it set: a meal that started with
+    // it still on would turn for home the moment it began to eat.
+    SetBool("Action2_End", false);
     StartClipsByDelay(false);
     Invoke("GoDrink", 0.3f);
     return;

@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
+#include "talking/BigActionPropScene.h"
 
 using namespace engine;
 
@@ -80,6 +81,21 @@ bool BodyPoints(GameObject* dinosaur, float headroom, std::vector<Vector3>& out)
   out.push_back(top);
   return true;
 }
+// The body as it stood when the camera was set up, carried by the dinosaur as it walks
+// and turns now, with the headroom point: what the camera frames. Its reactions and
+// small actions do not move the camera; the headroom and the margins take them.
+bool FramedPoints(const FramingCamera& f, const std::vector<Vector3>& local, float headroom, std::vector<Vector3>& out) {
+  out.clear();
+  if (local.empty() || !f.dinosaur) return false;
+  Transform* body = f.dinosaur->transform();
+  for (const Vector3& p : local) out.push_back(body->TransformPoint(p));
+  auto [low, high] = std::minmax_element(out.begin(), out.end(), [](const Vector3& a, const Vector3& b) { return a.y < b.y; });
+  Vector3 top = *high;
+  top.y += (high->y - low->y) * headroom;
+  out.push_back(top);
+  return true;
+}
+
 }  // namespace
 
 bool DinosaurScreenBox(const Camera& camera, GameObject* dinosaur, Rect& box) {
@@ -171,6 +187,9 @@ Rect LargestFreeRect(float W, float H, const std::vector<InterfaceRect>& obstacl
 
 void FramingCamera::Start() {
   camera_ = gameObject()->GetComponent<Camera>();
+  for (GameObject* go : Engine::Get().objects())
+    if (go)
+      for (BigActionPropScene* prop : go->GetComponents<BigActionPropScene>()) props_.push_back(prop);
   // In place before anything takes the camera's pose as its own (the props put the
   // camera back where it stood at the start).
   RefreshFreeRect();
@@ -180,6 +199,13 @@ void FramingCamera::Start() {
     lastDinosaurPos_ = restedAt_ = dinosaur->transform()->position();
     placed_ = true;
   }
+}
+
+void FramingCamera::TakeStandingPose() {
+  standing_.clear();
+  if (!dinosaur) return;
+  Transform* body = dinosaur->transform();
+  ForEachBodyCorner(dinosaur.get(), [&](const Vector3& p) { standing_.push_back(body->InverseTransformPoint(p)); });
 }
 
 void FramingCamera::RefreshFreeRect() {
@@ -193,7 +219,7 @@ void FramingCamera::RefreshFreeRect() {
   float aspect = 1;
   if (camera_ && dinosaur) {
     std::vector<Vector3> c;
-    BodyPoints(dinosaur.get(), headroom, c);
+    FramedPoints(*this, standing_, headroom, c);
     Projection p{transform()->position(), view * Vector3::right(), view * Vector3::up(), view * Vector3::forward(), 1, 0, 0};
     Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
     for (Vector3& v : c) {
@@ -228,7 +254,7 @@ Vector3 FramingCamera::FramedPosition() {
   p.cy = H / 2;
   p.eye = me->position();
   std::vector<Vector3> corners;
-  if (!BodyPoints(dinosaur.get(), headroom, corners)) return me->position();
+  if (!FramedPoints(*this, standing_, headroom, corners)) return me->position();
   Vector3 centre;
   for (const Vector3& c : corners) centre += c / static_cast<float>(corners.size());
   const float dw = std::max(1.0f, free_.width * fill), dh = std::max(1.0f, free_.height * fill);
@@ -262,6 +288,8 @@ void FramingCamera::LateUpdate() {
   if (!camera_ || !dinosaur) return;
   // A performance flies the camera itself; framing picks up where it leaves it.
   if (TweenSystem::Current().Count(gameObject()) > 0) return;
+  for (const auto& prop : props_)
+    if (prop && prop->HoldsCamera()) return;
   Engine& engine = Engine::Get();
   sinceStart_ += Time::unscaledDeltaTime();
   // The interface settles in its first moments (rows placed against the safe area).
@@ -287,22 +315,25 @@ void FramingCamera::LateUpdate() {
   // stays in the free stretch (it breathes, fidgets, reacts); on the move once it walks
   // off or its picture would touch the interface or the screen's edge, until the camera
   // has caught up.
-  if (!chasing_) {
-    bool outside = false;
-    std::vector<Vector3> points;
-    if (BodyPoints(dinosaur.get(), 0, points))
-      for (const Vector3& p : points) {
-        Vector3 s = camera_->WorldToScreenPoint(p);
-        if (s.z <= 0 || !free_.Contains({s.x, s.y})) {
-          outside = true;
-          break;
-        }
+  bool outside = false;
+  std::vector<Vector3> points;
+  if (BodyPoints(dinosaur.get(), 0, points))
+    for (const Vector3& p : points) {
+      Vector3 s = camera_->WorldToScreenPoint(p);
+      if (s.z <= 0 || !free_.Contains({s.x, s.y})) {
+        outside = true;
+        break;
       }
-    if (outside || Vector3::Distance(at, restedAt_) > 0.5f) chasing_ = true;
-  }
-  if (!chasing_) return;
+    }
   const float depth = std::max(1.0f, Vector3::Distance(me->position(), at));
-  const float t = 1 - std::exp(-follow * Time::deltaTime());
+  // Or once it is well away from where it should stand (the dinosaur small in the
+  // picture after a reaction put it elsewhere).
+  const bool astray = Vector3::Distance(me->position(), target) > depth * 0.25f;
+  if (!chasing_ && (outside || astray || Vector3::Distance(at, restedAt_) > 0.5f)) chasing_ = true;
+  if (!chasing_) return;
+  // Quicker while the dinosaur is already slipping out of its stretch (a charge).
+  const float rate = outside ? follow * 3 : follow;
+  const float t = 1 - std::exp(-rate * Time::deltaTime());
   me->SetPosition(Vector3::Lerp(me->position(), target, t));
   if (Vector3::Distance(me->position(), target) < depth * 0.004f) {
     chasing_ = false;
@@ -316,6 +347,7 @@ FramingCamera* AddFramingCamera(Camera* camera, GameObject* dinosaur) {
   framing->dinosaur = dinosaur;
   framing->view = camera->transform()->rotation();
   if (GameObject* g = GameObject::Find("Ground")) framing->ground = g->GetComponent<Terrain>();
+  framing->TakeStandingPose();
   return framing;
 }
 

@@ -19,6 +19,7 @@ class Engine;
 class GameObject;
 class Terrain;
 }  // namespace engine
+class BigActionPropScene;
 
 namespace outdoor {
 
@@ -45,8 +46,8 @@ class FramingCamera : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> dinosaur;
   engine::Ref<engine::Terrain> ground;   // the camera never sinks below it
-  // The body's box as it moves now, with room to spare above it (the head thrown up in a
-  // roar) as a share of its height.
+  // Room to spare above the body as it stands (the head thrown up in a roar), as a share
+  // of its height.
   float headroom = 0.1f;
   engine::Quaternion view;               // the angle the dinosaur is seen from
   float fill = 0.9f;                     // share of the free stretch the box may take
@@ -55,6 +56,8 @@ class FramingCamera : public engine::Behaviour {
   void Start() override;
   void LateUpdate() override;
 
+  // Takes the body as it stands now as the shape to frame (done when it is added).
+  void TakeStandingPose();
   // Where the camera frames the dinosaur now (for a still frame: no catching up).
   engine::Vector3 FramedPosition();
   const engine::Rect& freeRect() const { return free_; }
@@ -67,7 +70,9 @@ class FramingCamera : public engine::Behaviour {
   float sinceStart_ = 0;
   bool placed_ = false;
   bool chasing_ = false;
-  engine::Quaternion view_;  // `view`, turned toward where the dinosaur is framed
+  std::vector<engine::Vector3> standing_;  // the body's corners in its own frame
+  engine::Quaternion view_;
+  std::vector<engine::Ref<BigActionPropScene>> props_;  // those that may fly the camera  // `view`, turned toward where the dinosaur is framed
   engine::Vector3 lastDinosaurPos_;
   engine::Vector3 restedAt_;  // where the dinosaur stood when the camera came to rest
 };

@@ -340,6 +340,9 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   // Until the panel's start routes it, the voice goes through the default effect.
   play->outputAudioMixerGroup = mixer->Group[static_cast<size_t>(UIMixer::MixerIndex("Child"))];
 
+  // Large, whole and clear of the buttons wherever it goes. Before the performances, so
+  // the camera stands framed when they take its pose as the one to come back to.
+  if (extras.framing) AddFramingCamera(out.camera, body);
   if (extras.bigActionScenes) {
     talking_actions::BigActionSceneInputs actions;
     actions.dinosaur = body;
@@ -383,8 +386,6 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   sound.seed = std::random_device{}();
   soundscape::BuildSoundscape(sound);
   BuildMicrophoneNotice(out.canvas);
-  // Large, whole and clear of the buttons wherever it goes.
-  if (extras.framing) AddFramingCamera(out.camera, body);
   auto* starter = GameObject::Create("OutDoorStarter")->AddComponent<OutDoorStarter>();
   starter->voiceMixer = out.voiceMixer;
   starter->MixerSet = mixer;

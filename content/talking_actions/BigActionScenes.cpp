@@ -1,5 +1,7 @@
 #include "content/talking_actions/BigActionScenes.h"
 
+#include "content/talking_actions/PropPerformances.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -151,7 +153,7 @@ AnimatorState& AddState(AnimatorControllerLayer& layer, const std::string& name,
 //   ends, with the roar (a second) and the stomp (two seconds) where the route pauses;
 //   eat: a walk to the heap, eating until it turns home, the walk home.
 // Returns the species prefix of the state names ("Trex"), empty when nothing was added.
-std::string AddPerformanceStates(Animator* animator, int charge, int eat, bool entrance) {
+std::string AddPerformanceStates(Animator* animator, int charge, int eat, int box, int sleep, bool entrance) {
   if (!animator || !animator->runtimeAnimatorController()) return {};
   auto c = std::make_shared<AnimatorController>(*animator->runtimeAnimatorController());
   if (c->layers.empty()) return {};
@@ -210,6 +212,34 @@ std::string AddPerformanceStates(Animator* animator, int charge, int eat, bool e
       When(P + "EatBack", AnimatorConditionMode::If, "Action2_End", 0.3f)};
   AddState(layer, P + "EatBack", P + "Walk", true).transitions = {
       When(idle, AnimatorConditionMode::IfNot, "Action2_End", 0.3f)};
+
+  // The crates: its own stomp while it squares up, a run at each crate, a quick stomp
+  // at each (the charge stops a second there), after the third a stomp and a roar over
+  // the six seconds it stands, and the run home.
+  if (const int boxIndex = layer.FindState(P + "Action" + std::to_string(box)); boxIndex >= 0) {
+    for (const char* b : {"Action2_Attack", "Action2_Attack2", "Action2_Attack3"})
+      AddParameter(*c, b, AnimatorControllerParameterType::Bool);
+    layer.states[static_cast<size_t>(boxIndex)].transitions = {After(P + "BoxRun", 1, 0.2f)};
+    const float quick = std::max(1.0f, stompLen / 0.9f);
+    const float roarSlow = std::clamp(roarLen / std::max(1.0f, 6.0f - stompLen), 0.4f, 1.5f);
+    const char* attacks[] = {"Action2_Attack", "Action2_Attack2", "Action2_Attack3"};
+    for (int i = 0; i < 3; ++i) {
+      const std::string run = P + "BoxRun" + (i ? std::to_string(i + 1) : "");
+      const std::string hit = P + "BoxHit" + std::to_string(i + 1);
+      AddState(layer, run, P + "Run", true).transitions = {When(hit, AnimatorConditionMode::If, attacks[i], 0.15f)};
+      const std::string next = i < 2 ? P + "BoxRun" + std::to_string(i + 2) : P + "BoxRoar";
+      AddState(layer, hit, P + "ActionStomp", false, i < 2 ? quick : 1).transitions = {After(next, 1, 0.15f)};
+    }
+    AddState(layer, P + "BoxRoar", P + "ActionRoar", false, roarSlow).transitions = {After(P + "BoxRunHome", 1, 0.2f)};
+    AddState(layer, P + "BoxRunHome", P + "Run", true).transitions = {
+        When(idle, AnimatorConditionMode::If, "Action2_End", 0.3f)};
+  }
+  // The sleep lasts while the camera flies in to look and back.
+  if (const int sleepIndex = layer.FindState(P + "Action" + std::to_string(sleep)); sleepIndex >= 0) {
+    AnimatorState& s = layer.states[static_cast<size_t>(sleepIndex)];
+    const float len = ClipLength(animator, s.clip, 4);
+    s.speed = std::clamp(len / 7.5f, 0.3f, 1.0f);
+  }
 
   if (entrance) {
     // The entry walks in: from its first state straight into a walk, which the roar at
@@ -350,7 +380,8 @@ void AddFootfalls(GameObject* dinosaur, Animator* animator, const std::string& s
   const float size = species == "Rap" ? 0.35f : 1.0f;
   auto run = StepLoop("RunSteps", ClipLength(animator, species + "|Run", 0.6f), size, kSoundSeed + 10);
   auto walk = StepLoop("WalkSteps", ClipLength(animator, species + "|Walk", 1.2f), size, kSoundSeed + 20);
-  for (const char* s : {"|ChargeRun", "|ChargeRun2", "|ChargeRun3"}) feet->gaits.push_back({species + s, run});
+  for (const char* s : {"|ChargeRun", "|ChargeRun2", "|ChargeRun3", "|BoxRun", "|BoxRun2", "|BoxRun3", "|BoxRunHome"})
+    feet->gaits.push_back({species + s, run});
   feet->gaits.push_back({species + "|EnterWalk", walk});
   feet->gaits.push_back({species + "|Action" + std::to_string(eat), walk});
   feet->gaits.push_back({species + "|EatBack", walk});
@@ -378,7 +409,8 @@ BigActionSceneObjects BuildBigActionScenes(const BigActionSceneInputs& in) {
 
   SpotFrame frame{spot->transform()->position(), spot->transform()->eulerAngles().y};
   Animator* animator = in.player->playerAni ? in.player->playerAni.get() : in.dinosaur->GetComponent<Animator>();
-  const std::string species = AddPerformanceStates(animator, in.chargeAction, in.eatAction, in.entrance);
+  const std::string species =
+      AddPerformanceStates(animator, in.chargeAction, in.eatAction, in.boxAction, in.flightAction, in.entrance);
   AddFootfalls(in.dinosaur, animator, species, in.eatAction);
 
   auto bigSound = [&](int action) -> std::shared_ptr<AudioClip> {
@@ -441,6 +473,24 @@ BigActionSceneObjects BuildBigActionScenes(const BigActionSceneInputs& in) {
     out.eat = eat;
   } else {
     Log::Warning("Big actions: no feeding spot \"PlayerEatPos\"; the eating walk is left out");
+  }
+
+  {
+    PropPerformanceInputs props;
+    props.dinosaur = in.dinosaur;
+    props.player = in.player;
+    props.spot = spot;
+    props.ground = ground.terrain;
+    props.groundFallback = ground.fallback;
+    props.animator = animator;
+    props.species = species;
+    props.boxAction = in.boxAction;
+    props.birdsAction = in.birdsAction;
+    props.flightAction = in.flightAction;
+    PropPerformanceObjects built = BuildPropPerformances(props);
+    out.boxes = built.boxes;
+    out.birds = built.birds;
+    out.flight = built.flight;
   }
 
   if (in.entrance) {

@@ -4,6 +4,8 @@
 //     roar at the far end, a stomp on the way home, back onto its spot (MoveRaptor2Four);
 //   5 "Eat": a walk to the feeding heap, six seconds of eating with its chewing and
 //     flying leaves, the walk back and the turn to face the player (MoveParaTwo);
+//   1 "Roar", 2 "Stomp", 3 "Sleep": the birds, the crates and the camera's look at it
+//     asleep (see PropPerformances.h);
 //   optionally the walk-in on the scene's entry (MoveCarPrologue).
 // The dinosaur's animator gets the states these performances drive (a run held until
 // the route ends, the eating loop), added to its own controller, so touches stay
@@ -18,6 +20,9 @@ class PlayerAniController;
 class MoveRaptor2Four;
 class MoveParaTwo;
 class MoveCarPrologue;
+class MovePachyTwo;
+class MoveItemSoundsItem;
+class MoveItems2;
 
 namespace talking_actions {
 
@@ -30,6 +35,9 @@ struct BigActionSceneInputs {
   engine::GameObject* wateringSpot = nullptr;  // "PlayerDrinkPos"; found by name when null
   int chargeAction = 4;
   int eatAction = 5;
+  int boxAction = 2;     // the crates
+  int birdsAction = 1;   // the birds at its roar
+  int flightAction = 3;  // the camera's look at it asleep
   // The walk-in at the scene's entry: off by default, as the scene's entry performance
   // plays on the spot.
   bool entrance = false;
@@ -39,6 +47,9 @@ struct BigActionSceneObjects {
   MoveRaptor2Four* charge = nullptr;   // on "ChargePath"
   MoveParaTwo* eat = nullptr;          // on "EatScene"
   MoveCarPrologue* entrance = nullptr; // on "EnterPath", when asked for
+  MovePachyTwo* boxes = nullptr;       // on "BoxScene"
+  MoveItemSoundsItem* birds = nullptr; // on "BirdScene"
+  MoveItems2* flight = nullptr;        // on "SleepScene"
 };
 
 // Builds the performances into the current scene (call in the scene's builder, after

@@ -284,6 +284,11 @@ TEST(MeadowBigActions, AnActionWithoutAPerformanceStillReachesTheAdvertisementSt
   Meadow m;
   ASSERT_TRUE(m.player && m.watcher);
   ASSERT_TRUE(m.WaitForIdle());
+  // Every button has a performance in the meadow; the roar's birds taken away, the roar
+  // is an action without one.
+  GameObject* birds = GameObject::Find("BirdScene");
+  ASSERT_NE(birds, nullptr);
+  birds->SetActive(false);
   m.player->ClickAniButton(1);
   for (int i = 0; i < 60 * 20 && m.watcher->endsSeen() == 0; ++i) m.eng->Step();
   EXPECT_EQ(m.watcher->endsSeen(), 1);
@@ -297,11 +302,12 @@ TEST(MeadowBigActions, AnotherActionCallsTheChargeOffAndPutsTheDinosaurHome) {
   m.player->ClickAniButton(4);
   m.eng->RunSeconds(5);
   ASSERT_GT(Vector3::Distance(m.Pos(), home), 5);
-  m.player->ClickAniButton(2);
+  // The roar (its birds fly behind the dinosaur, which stays on its spot).
+  m.player->ClickAniButton(1);
   m.eng->RunSeconds(0.3);
   EXPECT_FALSE(m.charge->IsMove);
   EXPECT_LT(Vector3::Distance(m.Pos(), home), 0.05f);
-  EXPECT_EQ(m.State().name(), "Trex|Action2");
+  EXPECT_EQ(m.State().name(), "Trex|Action1");
   m.eng->RunSeconds(15);
   EXPECT_LT(Vector3::Distance(m.Pos(), home), 0.05f);
   EXPECT_EQ(m.charge->handBacks(), 0);

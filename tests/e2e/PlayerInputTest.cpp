@@ -242,6 +242,39 @@ TEST_F(PlayerInput, ADifferentActionButtonTakesOverAtOnce) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// Every action button has its performance in the meadow: Roar sends a flock of birds up
+// from behind the dinosaur, Stomp sets out three crates that it charges and smashes,
+// Sleep has the camera fly in for a close look while little Zs float up, then back to
+// the dinosaur framed as before.
+TEST_F(PlayerInput, EveryActionButtonHasItsPerformance) {
+  PlayerRun r = Play(Script("wait 8\n"
+                            "expect-inactive Birds\n"
+                            "tap-ui BigAction1\n"
+                            "wait 0.5\n"
+                            "expect-active Birds\n"
+                            "wait 5\n"
+                            "expect-inactive Birds\n"
+                            "wait 3\n"
+                            "expect-inactive Box\n"
+                            "tap-ui BigAction2\n"
+                            "wait 0.5\n"
+                            "expect-active Box\n"
+                            "expect-inactive BreakObj\n"
+                            "wait 6\n"
+                            "expect-active BreakObj\n"
+                            "wait 14\n"
+                            "expect-framed\n"
+                            "tap-ui BigAction3\n"
+                            "wait 4\n"
+                            "expect-active SleepZs\n"
+                            "wait 6\n"
+                            "expect-inactive SleepZs\n"
+                            "wait 1\n"
+                            "expect-framed\n"),
+                     {"--scene", "OutDoor"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // A dinosaur that cannot hear says why, once a run: a refused permission and a device
 // without a microphone each bring a short notice (the refusal's log line stays), a tap
 // puts it away, and a return to the meadow does not bring it back. With a microphone

@@ -23,7 +23,7 @@ class OutDoorSession : public ::testing::TestWithParam<content::DinoSpecies> {
     ASSERT_TRUE(f.WaitForIdle()) << "the entry performance never ended";
   }
   // Reactions end back in the idle state with their sound played out.
-  void BackToIdle() { ASSERT_TRUE(f.WaitForIdle(12)) << "still in " << f.State().name(); }
+  void BackToIdle(float seconds = 12) { ASSERT_TRUE(f.WaitForIdle(seconds)) << "still in " << f.State().name(); }
 
   OutDoorFixture f;
 };
@@ -74,7 +74,8 @@ TEST_P(OutDoorSession, ActionButtonsPlayBigActionsThatTouchesDoNotInterrupt) {
   ASSERT_TRUE(f.RunUntil([&] { return f.State().IsName(second); }, 1)) << f.State().name();
   EXPECT_EQ(f.player->AudioSet->clip, f.player->BigActions[1]);
   EXPECT_EQ(f.Events("Click:BigAction"), 2);
-  BackToIdle();
+  // The second is the crate charge: three crates, a roar, the run home.
+  BackToIdle(40);
 }
 
 TEST_P(OutDoorSession, TheOpenVoicePanelKeepsTouchesOffTheDinosaur) {
