@@ -128,14 +128,16 @@ class PhysicsBallGame : public ::testing::Test {
       Stroke(pts);
     }
   }
-  // Opens level n of a mode on a fresh engine, draws the strokes (then presses play in
-  // single mode) and tells whether the level was won within twelve seconds: a win unlocks
-  // the next level, and the last level, which has none, only says so.
-  bool Wins(int mode, int n, const std::vector<physicsball::Stroke>& strokes) {
+  // Opens level n of a mode on a fresh engine, draws the strokes (`lateFrames` after the
+  // level opened; then presses play in single mode) and tells whether the level was won
+  // within twelve seconds: a win unlocks the next level, and the last level, which has
+  // none, only says so.
+  bool Wins(int mode, int n, const std::vector<physicsball::Stroke>& strokes, int lateFrames = 0) {
     const bool last = n == static_cast<int>(physicsball::ModeLevels(mode).size());
     const std::string next = physicsball::LevelKey(mode, n + 1);
     Fresh();
     OpenLevel(mode, n);
+    eng->RunFrames(lateFrames);
     Draw(strokes);
     if (mode == 0) UIManager::_uiManager->ActiveBall();
     auto won = [&] {
@@ -482,6 +484,11 @@ TEST_F(PhysicsBallGame, TrickyLevelsForgiveAChildsNearMisses) {
     for (const childlike::Variant& v : childlike::Variants())
       EXPECT_TRUE(Wins(l.mode, l.level, childlike::Apply(v, solution)))
           << "mode " << l.mode << " level " << l.level << ", " << v.what;
+    // In multi mode the balls fall from the start: a child who starts drawing a little
+    // late (up to a second) still wins.
+    if (l.mode == 1)
+      for (int late : {12, 30, 60})
+        EXPECT_TRUE(Wins(l.mode, l.level, solution, late)) << "level " << l.level << ", drawn " << late << " frames late";
   }
 }
 
