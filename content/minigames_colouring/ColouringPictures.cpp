@@ -256,11 +256,13 @@ PictureArt ThreeHorns(int size) {
   Sketch s;
   Ground(s, 7);
   Sun(s, 16, 84, 7);
-  // Frill behind the head, then the body.
-  s.Smooth({{62, 44}, {66, 66}, {78, 72}, {86, 62}, {84, 46}, {74, 40}});
+  // The frill: a fan standing up from the neck behind the head, both ends on the body's
+  // outline so it reads as one piece with the head, with a band along its edge.
+  s.Smooth({{62, 52}, {60, 61}, {65, 69}, {72, 72}, {79, 69}, {83, 61}, {82, 46.6f}}, false);
+  s.Smooth({{67, 51}, {66, 58}, {69, 63}, {73, 65}, {76, 62}, {77, 55}, {77, 47.3f}}, false);
   s.Smooth({{8, 40}, {20, 52}, {40, 58}, {60, 54}, {72, 48}, {86, 46}, {94, 38}, {88, 32}, {74, 32},
             {66, 28}, {66, 12}, {58, 12}, {56, 26}, {34, 28}, {32, 12}, {24, 12}, {22, 30}});
-  s.Path({{84, 50}, {90, 60}});            // brow horn
+  s.Path({{85, 46.4f}, {90, 57}});         // brow horn, from the top of the head
   s.Path({{88, 42}, {94, 54}, {93, 37}});  // nose horn
   s.Dot(80, 40, 1.0f);
   Spots(s, {{30, 44}, {44, 46}}, 3.0f);
@@ -301,9 +303,11 @@ PictureArt Runner(int size) {
   Sketch s;
   Ground(s, 7);
   Sun(s, 18, 84, 6);
+  // Mid-stride: the front leg reaching forward with its knee bent, the back leg pushing
+  // off behind, apart from each other under the belly.
   s.Smooth({{6, 52}, {24, 50}, {38, 54}, {50, 56}, {60, 66}, {70, 72}, {84, 70}, {86, 64}, {72, 62},
-            {64, 54}, {62, 42}, {70, 30}, {78, 14}, {70, 14}, {60, 28}, {52, 36}, {46, 26}, {40, 14},
-            {32, 14}, {38, 30}, {34, 42}, {20, 46}});
+            {64, 54}, {64, 44}, {68, 32}, {70, 22}, {76, 15}, {66, 13}, {62, 21}, {58, 32}, {55, 40},
+            {48, 40}, {43, 33}, {38, 24}, {33, 15}, {24, 15}, {29, 24}, {33, 36}, {34, 44}, {20, 47}});
   s.Dot(74, 68, 0.9f);
   s.Smooth({{62, 52}, {68, 48}, {72, 50}}, false);
   // Stripes.
