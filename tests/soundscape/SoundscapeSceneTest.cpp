@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
 
@@ -44,7 +45,13 @@ std::string Sentence() {
   static const std::string path = [] {
     const auto dir = std::filesystem::path(DINO_BINARY_DIR) / "soundscape";
     std::filesystem::create_directories(dir);
-    const std::string wav = (dir / "sentence.wav").string();
+    // One file per test process: the tests of this file run side by side, and one must
+    // not read the sentence while another is still writing it.
+    const std::string wav = (dir / ("sentence-" + std::to_string(::getpid()) + ".wav")).string();
+    static const struct Remove {
+      std::string path;
+      ~Remove() { std::filesystem::remove(path); }
+    } remove{wav};
     const std::string cmd = "espeak-ng -s 150 -w '" + wav + "' 'Hello little dinosaur, can you sing with me?' >/dev/null 2>&1";
     if (std::system("command -v espeak-ng >/dev/null 2>&1") == 0 && std::system(cmd.c_str()) == 0 &&
         std::filesystem::exists(wav))
