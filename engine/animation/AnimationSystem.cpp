@@ -33,6 +33,9 @@ void AnimationSystem::OnAnimate() {
   for (size_t i = 0; i < count; ++i) {
     Animator* a = animators_[i];
     if (!a) continue;
+    // A crowd too big for the caches: the animator two ahead fetches its own state,
+    // the next one its bones, while this one runs.
+    if (i + 2 < count && animators_[i + 2]) animators_[i + 2]->PrefetchOwnState();
     if (i + 1 < count && animators_[i + 1]) animators_[i + 1]->PrefetchBones();
     a->Update(a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime);
   }

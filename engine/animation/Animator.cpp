@@ -583,8 +583,60 @@ void Animator::SampleState(const LayerRuntime& lr, const PlayingState& ps, std::
   }
 }
 
+void Animator::RefreshLiveBones() {
+  if (liveBonesChecked_ != transform()->descendantsLeft() || liveBones_.size() != bones_.size()) {
+    liveBonesChecked_ = transform()->descendantsLeft();
+    liveBones_.resize(bones_.size());
+    strayBones_ = false;
+    for (size_t i = 0; i < bones_.size(); ++i) {
+      Transform* b = bones_[i].get();
+      // A bone moved out of the subtree can then be destroyed without the count above
+      // moving, so such a bone is read through its reference every frame instead.
+      if (b && !b->IsChildOf(transform())) {
+        b = nullptr;
+        strayBones_ = true;
+      }
+      liveBones_[i] = b;
+    }
+  }
+}
+
+void Animator::WriteSampledState(const LayerRuntime& lr, const PlayingState& ps) {
+  const StateRuntime& st = lr.states[ps.state];
+  if (st.curves.empty()) return;
+  const AnimatorState& s = controller_->layers[&lr - layers_.data()].states[ps.state];
+  float t = StateClipTime(st, ps.time + static_cast<double>(s.cycleOffset) * st.length);
+  for (const BoundCurve& bc : st.curves) {
+    Transform* b = liveBones_[bc.bone];
+    if (!b && strayBones_) b = bones_[bc.bone].get();
+    if (!b) continue;
+    // As the buffered path: a bone whose pose did not move is not written.
+    if (!bc.curve->position.empty()) {
+      Vector3 p = SamplePosition(*bc.curve, t, Vector3{});
+      const Vector3& cur = b->localPosition();
+      if (p.x != cur.x || p.y != cur.y || p.z != cur.z) b->SetLocalPosition(p);
+    }
+    if (!bc.curve->rotation.empty()) {
+      Quaternion q = SampleRotationRaw(*bc.curve, t, Quaternion::identity()).normalized();
+      const Quaternion& cur = b->localRotation();
+      if (q.x != cur.x || q.y != cur.y || q.z != cur.z || q.w != cur.w) b->SetLocalRotation(q);
+    }
+  }
+}
+
 void Animator::EvaluatePose() {
   if (bones_.empty()) return;
+  // The usual frame of a crowd: one layer at work, no blend, a clip that sets every
+  // animated channel. Each curve's sample then goes straight to its bone, without the
+  // pose buffer (which is only a scratch of the frame) and its cache lines.
+  const LayerRuntime& base = layers_[0];
+  bool upperAtWork = false;
+  for (size_t l = 1; l < layers_.size(); ++l) upperAtWork = upperAtWork || layers_[l].weight > 0;
+  if (!upperAtWork && !base.inTransition && base.states[base.current.state].coversAll) {
+    RefreshLiveBones();
+    WriteSampledState(base, base.current);
+    return;
+  }
   for (size_t l = 0; l < layers_.size(); ++l) {
     const LayerRuntime& lr = layers_[l];
     if (l == 0) {
@@ -618,21 +670,7 @@ void Animator::EvaluatePose() {
   // changed stops at once, so the frame marks each transform about once. A bone whose
   // pose did not move is not written at all: marking a transform visits its children,
   // and across a crowd those visits cost more than the sampling.
-  if (liveBonesChecked_ != transform()->descendantsLeft() || liveBones_.size() != bones_.size()) {
-    liveBonesChecked_ = transform()->descendantsLeft();
-    liveBones_.resize(bones_.size());
-    strayBones_ = false;
-    for (size_t i = 0; i < bones_.size(); ++i) {
-      Transform* b = bones_[i].get();
-      // A bone moved out of the subtree can then be destroyed without the count above
-      // moving, so such a bone is read through its reference every frame instead.
-      if (b && !b->IsChildOf(transform())) {
-        b = nullptr;
-        strayBones_ = true;
-      }
-      liveBones_[i] = b;
-    }
-  }
+  RefreshLiveBones();
   for (int i : writeOrder_) {
     Transform* b = liveBones_[i];
     if (!b && strayBones_) b = bones_[i].get();
@@ -720,6 +758,12 @@ void Animator::ApplyRootMotion(float dt) {
 void Animator::PrefetchBones() const {
   for (Transform* b : liveBones_)
     if (b) b->PrefetchLocalPose();
+}
+
+void Animator::PrefetchOwnState() const {
+  const char* p = reinterpret_cast<const char*>(liveBones_.data());
+  for (size_t i = 0; i < liveBones_.size() * sizeof(Transform*); i += 64) __builtin_prefetch(p + i);
+  __builtin_prefetch(layers_.data());
 }
 
 bool Animator::isVisible() const {

@@ -151,6 +151,9 @@ class Animator final : public Component {
   // Asks the memory system for the bones this animator will write next, so a crowd too
   // big for the caches runs at the speed of one that fits.
   void PrefetchBones() const;
+  // The step before: the animator's own bone list and running state, so that
+  // PrefetchBones finds them in the caches.
+  void PrefetchOwnState() const;
   // Finds the bones again (after the hierarchy below the object changed).
   void Rebind();
   // Number of bones the controller's clips drive that were found below the object.
@@ -225,6 +228,10 @@ class Animator final : public Component {
   void StepLayer(int layer, float dt);
   void CollectEvents(const StateRuntime& st, double from, double to, bool entered);
   void EvaluatePose();
+  // Re-checks the plain bone pointers after a transform left the subtree.
+  void RefreshLiveBones();
+  // Samples one state's curves straight onto the bones.
+  void WriteSampledState(const LayerRuntime& lr, const PlayingState& ps);
   void SampleState(const LayerRuntime& lr, const PlayingState& ps, std::vector<BonePose>& pose) const;
   float StateClipTime(const StateRuntime& st, double time) const;
   void AccumulateRootMotion(const LayerRuntime& lr, float dt);

@@ -15,13 +15,63 @@ namespace engine {
 // frame instead of a walk over every child of every bone written.
 void Transform::MarkDirty() {
   if (worldDirty_ && hasChanged_ && !changeClearedBelow_) return;
+  if (flat_ && flat_->shape == shape_) {
+    MarkDirtyFlat();
+    return;
+  }
+  // A walk that went far is worth a flat list: a creature's root moved by the physics
+  // every step would otherwise follow its whole hierarchy pointer by pointer, one cache
+  // miss after another.
+  if (MarkDirtyWalk() >= 16) BuildFlat();
+}
+
+int Transform::MarkDirtyWalk() {
+  if (worldDirty_ && hasChanged_ && !changeClearedBelow_) return 1;
   worldDirty_ = true;
   hasChanged_ = true;
   changeClearedBelow_ = false;
   // The children are usually out of the caches: asking for all of them first lets
   // their loads overlap instead of following one another down the walk.
   for (Transform* c : children_) __builtin_prefetch(&c->localPosition_, 1);
-  for (Transform* c : children_) c->MarkDirty();
+  int visited = 1;
+  for (Transform* c : children_) visited += c->MarkDirtyWalk();
+  return visited;
+}
+
+void Transform::BuildFlat() {
+  if (!flat_) flat_ = std::make_unique<FlatSubtree>();
+  flat_->shape = shape_;
+  auto& nodes = flat_->nodes;
+  nodes.clear();
+  auto add = [&nodes](auto&& self, Transform* t) -> void {
+    size_t at = nodes.size();
+    nodes.emplace_back(t, 0);
+    for (Transform* c : t->children_) self(self, c);
+    nodes[at].second = static_cast<uint32_t>(nodes.size());
+  };
+  add(add, this);
+}
+
+void Transform::MarkDirtyFlat() {
+  // The same marking as the walk: a transform already dirty and changed, with no
+  // cleared flag below, has its subtree marked too and is stepped over whole.
+  const auto& nodes = flat_->nodes;
+  const size_t n = nodes.size();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n && i < kAhead; ++i) __builtin_prefetch(&nodes[i].first->localPosition_, 1);
+  size_t i = 0;
+  while (i < n) {
+    for (size_t k = i + kAhead; k < i + kAhead + 2 && k < n; ++k) __builtin_prefetch(&nodes[k].first->localPosition_, 1);
+    Transform* t = nodes[i].first;
+    if (i > 0 && t->worldDirty_ && t->hasChanged_ && !t->changeClearedBelow_) {
+      i = nodes[i].second;
+      continue;
+    }
+    t->worldDirty_ = true;
+    t->hasChanged_ = true;
+    t->changeClearedBelow_ = false;
+    ++i;
+  }
 }
 
 void Transform::ClearHasChanged() {
@@ -161,7 +211,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   int oldScene = go->sceneIndex();
   parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->NoteDescendantJoined();
+  }
   else go->scene_ = oldScene;
   if (worldPositionStays) {
     if (parent_) {

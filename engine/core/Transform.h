@@ -1,7 +1,9 @@
 #pragma once
 // Position, rotation and scale of a GameObject, and the object hierarchy. World values
 // are cached and recomputed lazily when a parent moved.
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -92,10 +94,26 @@ class alignas(64) Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+  // The subtree in depth-first order, each entry with the index just past its own
+  // subtree, kept for transforms with big subtrees while their shape holds.
+  struct FlatSubtree {
+    uint32_t shape = 0;
+    std::vector<std::pair<Transform*, uint32_t>> nodes;
+  };
   void MarkDirty();
+  // Returns how many transforms the walk visited.
+  int MarkDirtyWalk();
+  void MarkDirtyFlat();
+  void BuildFlat();
   void UpdateWorld() const;
   void NoteDescendantLeft() {
-    for (Transform* t = this; t; t = t->parent_) ++t->descendantsLeft_;
+    for (Transform* t = this; t; t = t->parent_) {
+      ++t->descendantsLeft_;
+      ++t->shape_;
+    }
+  }
+  void NoteDescendantJoined() {
+    for (Transform* t = this; t; t = t->parent_) ++t->shape_;
   }
 
   // Laid out for a crowd, where every pass over the creatures finds their transforms
@@ -117,6 +135,9 @@ class alignas(64) Transform final : public Component {
   mutable Quaternion worldRotation_;
   // The world position is its last column.
   mutable Matrix4x4 localToWorld_;
+  // Moves whenever a transform joins or leaves the subtree.
+  uint32_t shape_ = 0;
+  std::unique_ptr<FlatSubtree> flat_;
 };
 
 }  // namespace engine

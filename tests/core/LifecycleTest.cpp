@@ -225,6 +225,91 @@ TEST_F(EngineTest, ChangeFlagsAndWorldCachesFollowEveryMoveOfAChain) {
   }
 }
 
+// The same rules on a creature-sized tree, where a move of a transform with a big
+// subtree marks it through a flat list kept while the tree's shape holds: random moves,
+// cleared flags and reads, with transforms joining and leaving on the way, checked
+// against what the rules say of every transform.
+TEST_F(EngineTest, ChangeFlagsAndWorldCachesHoldOnABigTreeWhoseShapeChanges) {
+  struct Node {
+    Transform* t;
+    int parent;  // index, -1 at the top
+    bool changed = true;
+  };
+  std::vector<Node> nodes;
+  auto add = [&](int parent) {
+    Transform* p = parent < 0 ? nullptr : nodes[static_cast<size_t>(parent)].t;
+    Transform* t = GameObject::Create("n" + std::to_string(nodes.size()), p)->transform();
+    t->SetLocalPosition({0, 1, 0});
+    nodes.push_back({t, parent});
+  };
+  add(-1);
+  // A spine with two leaves on every bone, as a rig's body, legs and tail.
+  for (int i = 1; i < 10; ++i) {
+    add(static_cast<int>(nodes.size()) - 1 - (i > 1 ? 2 : 0));
+    int bone = static_cast<int>(nodes.size()) - 1;
+    add(bone);
+    add(bone);
+  }
+  auto below = [&](size_t n, size_t top) {
+    for (int i = static_cast<int>(n); i >= 0; i = nodes[static_cast<size_t>(i)].parent)
+      if (static_cast<size_t>(i) == top) return true;
+    return false;
+  };
+  auto worldY = [&](size_t n) {
+    float y = 0;
+    for (int i = static_cast<int>(n); i >= 0; i = nodes[static_cast<size_t>(i)].parent)
+      y += nodes[static_cast<size_t>(i)].t->localPosition().y;
+    return y;
+  };
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const size_t count = nodes.size();
+    if (step == 150) {
+      // A transform joins deep in the tree after the flat lists were made.
+      add(static_cast<int>(count) - 3);
+      continue;
+    }
+    if (step == 250) {
+      // A whole branch leaves (destroyed at the end of the frame).
+      size_t gone = 4;
+      engine->Destroy(nodes[gone].t->gameObject());
+      engine->RunFrames(1);
+      std::vector<Node> kept;
+      std::vector<int> index(nodes.size(), -1);
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        if (below(i, gone)) continue;
+        index[i] = static_cast<int>(kept.size());
+        kept.push_back(nodes[i]);
+      }
+      for (Node& n : kept) n.parent = n.parent < 0 ? -1 : index[static_cast<size_t>(n.parent)];
+      nodes = kept;
+      // The frame's physics-free step leaves the flags alone; the model starts over.
+      for (Node& n : nodes) n.changed = n.t->hasChanged();
+      continue;
+    }
+    for (size_t i = 0; i < count; ++i)
+      if (next(3) == 0) {
+        nodes[i].t->ClearHasChanged();
+        nodes[i].changed = false;
+      }
+    size_t moved = next(static_cast<uint32_t>(count)) % 4 == 0 ? 0 : next(static_cast<uint32_t>(count));
+    nodes[moved].t->SetLocalPosition({0, 1.0f + static_cast<float>(step % 5), 0});
+    for (size_t i = 0; i < count; ++i)
+      if (below(i, moved)) nodes[i].changed = true;
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(nodes[i].t->hasChanged(), nodes[i].changed) << "step " << step << " transform " << i;
+    if (next(2) == 0) {
+      size_t read = next(static_cast<uint32_t>(count));
+      ASSERT_NEAR(nodes[read].t->position().y, worldY(read), 1e-4) << "step " << step;
+    }
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) EXPECT_NEAR(nodes[i].t->position().y, worldY(i), 1e-4) << i;
+}
+
 TEST_F(EngineTest, DestroyDuringUpdateOfAnotherObjectIsSafe) {
   struct Killer : Behaviour {
     Ref<GameObject> victim;
