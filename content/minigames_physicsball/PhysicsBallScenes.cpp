@@ -114,8 +114,10 @@ void BuildPhysicsBallHome() {
   Image* titleCard = theme::MakePanel("TitleCard", root, UiRect::At({0.5f, 1}, {0, -76}, {420, 96}));
   titleCard->raycastTarget = false;
   theme::MakeTitle("Title", titleCard->transform(), UiRect::Fill(10), "DRAW & ROLL", 52, theme::kBlue);
-  auto* star = theme::MakeIcon("TitleStar", titleCard->transform(), UiRect::At({1, 1}, {-2, 14}, {48, 48}),
-                               theme::Icon::Star, 40, theme::kGold);
+  // Spins about its own middle, on the card's corner.
+  UiRect starRect = UiRect::At({1, 1}, {-8, -6}, {48, 48});
+  starRect.pivot = {0.5f, 0.5f};
+  auto* star = theme::MakeIcon("TitleStar", titleCard->transform(), starRect, theme::Icon::Star, 40, theme::kGold);
   star->gameObject()->AddComponent<RotateUI>()->speed = 60;
 
   auto* home = GameObject::Create("HomeManager")->AddComponent<HomeManager>();

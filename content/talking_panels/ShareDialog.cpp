@@ -76,14 +76,16 @@ ShareDialog* BuildShareDialog(Transform* canvas) {
   Transform* card = MakeCard(panel->transform(), {620, 400});
   auto* dialog = panel->AddComponent<ShareDialog>();
   dialog->SharePanel = panel;
-  dialog->TitleText = ui::MakeText("TitleText", card, Box({0.5f, 1}, {0, -30}, {560, 40}), "", 28, kInk);
+  dialog->TitleText = theme::MakeTitle("TitleText", card, Box({0.5f, 1}, {0, -30}, {560, 40}), "", 28, kInk);
   dialog->SubjectText = ui::MakeText("SubjectText", card, Box({0.5f, 1}, {0, -70}, {560, 30}), "", 22, kMuted);
   dialog->SharePicture = ui::MakeRawImage("SharePicture", card, Box({0.5f, 1}, {0, -160}, {240, 144}), nullptr);
   dialog->BodyText = ui::MakeText("BodyText", card, Box({0.5f, 0}, {0, 130}, {560, 84}), "", 19, kInk,
                                   TextAnchor::MiddleCenter);
-  Button* copy = MakeLabelButton("Copy", card, Box({0.5f, 0}, {-110, 46}, {180, 52}), kBlue, "Copy");
+  Button* copy = MakeLabelButton("Copy", card, Box({0.5f, 0}, {-110, 46}, {180, 52}), kBlue, "Copy", 22,
+                                 theme::Icon::Copy);
   dialog->CopyLabel = copy->gameObject()->transform()->Find("Text")->gameObject()->GetComponent<Text>();
-  Button* close = MakeLabelButton("CloseShareDialog", card, Box({0.5f, 0}, {110, 46}, {180, 52}), kGrey, "Close");
+  Button* close = MakeLabelButton("CloseShareDialog", card, Box({0.5f, 0}, {110, 46}, {180, 52}), kGrey, "Close", 22,
+                                  theme::Icon::Close);
   Ref<ShareDialog> d = dialog;
   copy->onClick.Add([d] {
     if (d) d->Copy();

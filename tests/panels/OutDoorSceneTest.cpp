@@ -10,6 +10,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/sdk/ads/AdSdkSystem.h"
 #include "app/PlayerPrefsKey.h"
 #include "talking/UIDress.h"
@@ -79,5 +82,48 @@ TEST(OutDoorScenePanels, TheMenuRunsOnTheTalkingScene) {
   if (pictures) eng->System<RenderSystem>().CaptureScreenshot(std::string(DINO_BINARY_DIR) + "/panel-scene-rain.png");
   eng->Step();
 }
+
+// The menu's groups keep to the edges: no control of it reaches into the middle third of
+// the screen's width between its lower and upper fifths, where the dinosaur stands, on
+// any of the screens the game runs on.
+class MenuShape : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(MenuShape, TheMenuLeavesTheMiddleToTheDinosaur) {
+  const auto [w, h] = GetParam();
+  HeadlessSettings screen;
+  screen.screenWidth = w;
+  screen.screenHeight = h;
+  auto eng = MakeHeadlessEngine(screen);
+  eng->log().SetEchoToStderr(false);
+  PlayerPrefsKey::SafeArea = Rect{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  eng->application().dataPath = std::string(DINO_BINARY_DIR) + "/panels-shape-data";
+  eng->BeginConstruction();
+  outdoor::BuildOutDoor();
+  eng->EndConstruction();
+  eng->RunFrames(5);
+  UIOutDoor* menu = UIOutDoor::instance.get();
+  ASSERT_NE(menu, nullptr);
+  eng->System<UiSystem>().Layout();
+  const Rect middle{w / 3.0f, h * 0.2f, w / 3.0f, h * 0.6f};
+  const Rect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  int seen = 0;
+  for (Button* b : menu->MainPanel->GetComponentsInChildren<Button>()) {
+    const Rect r = RectTransform::Of(b->gameObject())->ScreenRect();
+    ++seen;
+    EXPECT_FALSE(r.Overlaps(middle)) << b->gameObject()->name() << " at " << w << "x" << h;
+    EXPECT_TRUE(r.x >= whole.x - 0.5f && r.y >= whole.y - 0.5f && r.x + r.width <= whole.width + 0.5f &&
+                r.y + r.height <= whole.height + 0.5f)
+        << b->gameObject()->name() << " off the screen at " << w << "x" << h;
+  }
+  // The six top-left, two top-right, two lower-left, voice and five actions.
+  EXPECT_GE(seen, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuShape,
+                         ::testing::Values(std::pair{800, 480}, std::pair{1280, 720}, std::pair{1920, 1080},
+                                           std::pair{2340, 1080}, std::pair{1024, 768}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
