@@ -2,7 +2,7 @@
 // The records a physics world keeps beside its components, one per registered collider
 // or body. Each record knows its place in the list, so removing one (the last takes its
 // place) costs the same in a crowded scene as in an empty one. The component holds a
-// plain pointer to its record, its `slot`, which Add sets and Remove clears; the world,
+// plain pointer to its record, its `slot`, which Add sets and Drop clears; the world,
 // the component's friend, hands it in.
 #include <cstddef>
 #include <memory>
