@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/FileRead.h"
 
@@ -121,7 +123,9 @@ bool CacheFiles::Write(const std::string& path, uint64_t key, std::string_view p
   std::error_code ec;
   const fs::path own(path);
   fs::create_directories(own.parent_path(), ec);
-  const std::string part = path + ".part";
+  // Named by the process, so two games on one data folder (or tests side by side) never
+  // write into the same half-made file; whichever renames last leaves a whole one.
+  const std::string part = path + "." + std::to_string(::getpid()) + ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     Header h;

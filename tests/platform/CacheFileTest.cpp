@@ -136,6 +136,17 @@ TEST_F(CacheFileTest, AnythingButAnIntactFileOfThisKindIsRefused) {
   EXPECT_EQ(files.Read(path, key, 1 << 20).payload, payload);
 }
 
+TEST_F(CacheFileTest, WhatAnotherWriterLeftHalfDoneDoesNotStopAWrite) {
+  // Another game on the same folder is writing (or died writing) its own half-made copy.
+  const std::string path = files.PathFor(app, 9);
+  fs::create_directories(dir.Path() / "cache");
+  Spit(path + ".1.part", "half");
+  fs::create_directories(path + ".part");
+  ASSERT_TRUE(files.Write(path, 9, payload));
+  EXPECT_EQ(files.Read(path, 9, 1 << 20).payload, payload);
+  EXPECT_EQ(Slurp(path + ".1.part"), "half") << "not ours to touch";
+}
+
 TEST_F(CacheFileTest, AFolderThatTakesNoFilesKeepsNothing) {
   // The cache folder's place is taken by a file: nothing can be written under it.
   Spit((dir.Path() / "cache").string(), "not a folder");
