@@ -475,8 +475,8 @@ std::vector<Stroke> Apply(const Variant& v, const std::vector<Stroke>& strokes) 
 TEST_F(PhysicsBallGame, TrickyLevelsForgiveAChildsNearMisses) {
   const struct {
     int mode, level;
-  } levels[] = {{0, 11}, {0, 37}, {0, 38}, {0, 39}, {0, 40}, {1, 11}, {1, 14},
-                {1, 15}, {1, 19}, {1, 23}, {1, 26}, {1, 28}};
+  } levels[] = {{0, 9},  {0, 10}, {0, 11}, {0, 26}, {0, 27}, {0, 28}, {0, 37}, {0, 38}, {0, 39}, {0, 40},
+                {1, 11}, {1, 13}, {1, 14}, {1, 15}, {1, 16}, {1, 18}, {1, 19}, {1, 23}, {1, 26}, {1, 28}};
   for (const auto& l : levels) {
     const auto data = physicsball::ModeLevels(l.mode);
     ASSERT_LE(l.level, static_cast<int>(data.size()));
