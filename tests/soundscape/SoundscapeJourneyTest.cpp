@@ -62,4 +62,57 @@ TEST_F(SoundJourney, MusicPlaysInTheTalkingSceneAndTheMenuAndTheMixNeverClips) {
   EXPECT_GT(Rms(*mix, 17.0f, 24.0f), 0.003f) << "the menu is silent";
 }
 
+// The puzzle's Music and Sound buttons are the player's settings for the whole game:
+// switched off there, the talking scene comes back without music or ambience.
+TEST_F(SoundJourney, ThePuzzlesMusicAndSoundButtonsSilenceTheTalkingScene) {
+  const std::string wav = (dir / "mix.wav").string();
+  PlayerRun r = Play(Script("wait 7\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "tap-ui SmallGames\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 3\n"
+                            "expect-scene SmallGames\n"
+                            "tap-ui VizezoRiruHome\n"
+                            "wait 2\n"
+                            "expect-scene VizezoRiruHome\n"
+                            "tap-ui playBtn\n"
+                            "wait 0.5\n"
+                            "tap-ui singleBallBtn\n"
+                            "wait 0.5\n"
+                            "tap-ui Level1\n"
+                            "frames 12\n"
+                            "expect-scene VizezoRiruLevel\n"
+                            "tap-ui musicSpr\n"
+                            "wait 0.3\n"
+                            "tap-ui SoundSpr\n"
+                            "wait 0.3\n"
+                            "expect-pref Music 1\n"
+                            "expect-pref Sound 1\n"
+                            "tap-ui Back\n"
+                            "wait 2\n"
+                            "expect-scene VizezoRiruHome\n"
+                            "tap-ui ExitGame\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 3\n"
+                            "expect-scene SmallGames\n"
+                            "tap-ui Back\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "wait 8\n"),
+                     {"--audio-out", wav});
+  ASSERT_TRUE(r.ok()) << r.err;
+  auto mix = engine::AudioClip::LoadWav(wav);
+  ASSERT_TRUE(mix);
+  const float end = mix->length();
+  EXPECT_GT(Rms(*mix, 11.5f, 13.0f), 0.003f) << "the first visit had no music";
+  // The second visit, once the dinosaur's hello is over: nothing but quiet.
+  EXPECT_LT(Rms(*mix, end - 5, end), 1e-4f) << "music or ambience despite the settings";
+}
+
 }  // namespace
