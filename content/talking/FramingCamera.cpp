@@ -206,6 +206,14 @@ void FramingCamera::TakeStandingPose() {
   if (!dinosaur) return;
   Transform* body = dinosaur->transform();
   ForEachBodyCorner(dinosaur.get(), [&](const Vector3& p) { standing_.push_back(body->InverseTransformPoint(p)); });
+  if (standing_.empty()) return;
+  // A little longer than it stands: walking and running stretch the neck and tail out.
+  Vector3 mid;
+  for (const Vector3& p : standing_) mid += p / static_cast<float>(standing_.size());
+  for (Vector3& p : standing_) {
+    p.x = mid.x + (p.x - mid.x) * 1.12f;
+    p.z = mid.z + (p.z - mid.z) * 1.12f;
+  }
 }
 
 void FramingCamera::RefreshFreeRect() {
@@ -332,7 +340,7 @@ void FramingCamera::LateUpdate() {
   if (!chasing_ && (outside || astray || Vector3::Distance(at, restedAt_) > 0.5f)) chasing_ = true;
   if (!chasing_) return;
   // Quicker while the dinosaur is already slipping out of its stretch (a charge).
-  const float rate = outside ? follow * 3 : follow;
+  const float rate = outside ? follow * 4 : follow;
   const float t = 1 - std::exp(-rate * Time::deltaTime());
   me->SetPosition(Vector3::Lerp(me->position(), target, t));
   if (Vector3::Distance(me->position(), target) < depth * 0.004f) {

@@ -50,7 +50,7 @@ class FramingCamera : public engine::Behaviour {
   // of its height.
   float headroom = 0.1f;
   engine::Quaternion view;               // the angle the dinosaur is seen from
-  float fill = 0.9f;                     // share of the free stretch the box may take
+  float fill = 0.86f;                    // share of the free stretch the box may take
   float follow = 2.5f;                   // how quickly the camera catches up, per second
 
   void Start() override;

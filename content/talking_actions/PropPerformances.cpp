@@ -133,24 +133,25 @@ GameObject* Coloured(PrimitiveType type, const std::string& name, Transform* par
 
 // A wooden crate: the box itself (its mesh is what the charge hides), the zone the
 // dinosaur's chest breaks it in, and the planks it leaves lying about.
-void BuildCrate(GameObject& box, std::shared_ptr<AudioClip> crash) {
-  constexpr float kSize = 1.3f;
+void BuildCrate(GameObject& box, std::shared_ptr<AudioClip> crash, float size) {
   const Color wood{0.72f, 0.5f, 0.27f, 1}, dark{0.5f, 0.33f, 0.17f, 1};
-  box.AddComponent<MeshFilter>(Mesh::CreateBox({kSize, kSize, kSize}));
+  box.AddComponent<MeshFilter>(Mesh::CreateBox({size, size, size}));
   box.AddComponent<MeshRenderer>(Material::Create("Crate", wood));
   auto* body = box.AddComponent<Rigidbody>();
   body->SetUseGravity(false);
-  box.AddComponent<BoxCollider>()->SetSize({kSize, kSize, kSize});
+  box.AddComponent<BoxCollider>()->SetSize({size, size, size});
   auto* zone = box.AddComponent<BoxCollider>();
-  zone->SetSize(Vector3::one() * kSize * 1.6f);
+  zone->SetSize(Vector3::one() * size * 1.6f);
   zone->SetIsTrigger(true);
   GameObject* pieces = GameObject::Create("BreakObj", box.transform());
+  const float k = size / 1.3f;  // the planks of a crate of the big dinosaur's size
   for (int i = 0; i < 7; ++i) {
     const float a = i * 0.9f;
     const float r = 0.5f + 0.18f * static_cast<float>(i % 3);
     Coloured(PrimitiveType::Cube, "Plank", pieces->transform(), i % 2 ? wood : dark,
-             {std::cos(a) * r * 1.6f, -kSize * 0.5f + 0.08f + 0.05f * static_cast<float>(i % 2), std::sin(a) * r * 1.6f},
-             {1.1f, 0.12f, 0.3f}, {static_cast<float>(i % 3) * 8, a * 57, static_cast<float>(i % 2) * 12});
+             Vector3{std::cos(a) * r * 1.6f, 0, std::sin(a) * r * 1.6f} * k +
+                 Vector3{0, -size * 0.5f + (0.08f + 0.05f * static_cast<float>(i % 2)) * k, 0},
+             Vector3{1.1f, 0.12f, 0.3f} * k, {static_cast<float>(i % 3) * 8, a * 57, static_cast<float>(i % 2) * 12});
   }
   auto* control = box.AddComponent<BoxTriggerControl>();
   control->BreakObj = pieces;
@@ -254,8 +255,11 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
   float reach = 2.5f;
   if (Transform* head = in.dinosaur->transform()->FindDeep("head")) {
     Vector3 d = head->position() - in.dinosaur->transform()->position();
-    reach = std::max(1.0f, std::sqrt(d.x * d.x + d.z * d.z));
+    reach = std::max(0.3f, std::sqrt(d.x * d.x + d.z * d.z));
   }
+  // The big dinosaur's meadow, drawn to its reach; a smaller one gets crates and runs
+  // to its own size.
+  const float scale = std::clamp(reach / 2.5f, 0.35f, 1.0f);
 
   {
     // Behind it on the left, straight behind, and on its right toward the pond: each
@@ -269,17 +273,18 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
     const float spots[][2] = {{-4.5f, 4.5f}, {0.5f, 9}, {5, 4}};
     for (auto& s : spots) {
       GameObject* p = GameObject::Create("BoxPos", go->transform());
-      p->transform()->SetPosition(place(s[0], s[1], 0.65f));
+      p->transform()->SetPosition(place(s[0] * scale, s[1] * scale, 0.65f * scale));
       p->transform()->SetRotation(Quaternion::Euler(0, s[0] * 9, 0));
       boxes->BoxPos.push_back(p);
     }
     auto crash = Synth::Explosion("CrateCrash", kSeed + 1);
-    boxes->BoxPrefab = Prefab{"Box", [crash](GameObject& box) { BuildCrate(box, crash); }};
+    const float crate = 1.3f * scale;
+    boxes->BoxPrefab = Prefab{"Box", [crash, crate](GameObject& box) { BuildCrate(box, crash, crate); }};
     // It sets off when its stomp is done, stops short of the crate by its chest's reach
     // (the chest is in the crate's zone by then) and closes in quickly at first.
     const float stomp = ClipLength(in.animator, in.species + "|ActionStomp", 2);
     boxes->DelayTime = stomp;
-    boxes->AttackDistance = reach * 0.55f + 0.5f;
+    boxes->AttackDistance = reach * 0.55f + 0.5f * scale;
     boxes->HomeDistance = 0.3f;
     boxes->speed = 1.6f;
     boxes->Clips = {Synth::Roar("BoxCharge", 1.0f, kSeed + 2)};
@@ -287,9 +292,9 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
     // The chest that breaks the crates, on the dinosaur, armed only while it charges.
     GameObject* chestObject = GameObject::Create("ChargeChest", in.dinosaur->transform());
     chestObject->SetTag("Player");
-    chestObject->transform()->SetLocalPosition({0, 1.0f, reach * 0.55f});
+    chestObject->transform()->SetLocalPosition({0, 1.0f * scale, reach * 0.55f});
     auto* chest = chestObject->AddComponent<SphereCollider>();
-    chest->SetRadius(0.55f);
+    chest->SetRadius(0.55f * scale);
     chestObject->AddComponent<Rigidbody>()->SetIsKinematic(true);
     chest->SetEnabled(false);
     auto* arm = go->AddComponent<ArmWhileCharging>();
@@ -302,7 +307,7 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
     // A flock behind it, out of the trees at its roar.
     GameObject* go = GameObject::Create("BirdScene");
     GameObject* flock = GameObject::Create("Birds", go->transform());
-    flock->transform()->SetPosition(place(1.5f, 10, 3.5f));
+    flock->transform()->SetPosition(place(1.5f * scale, 10 * scale, 1.0f + 2.5f * scale));
     flock->transform()->SetRotation(spot->rotation());
     auto* fly = flock->AddComponent<FlyAway>();
     for (int i = 0; i < 9; ++i) {

@@ -2,6 +2,8 @@
 // control, an open panel's card or a banner), at the screen shapes the game runs on, with
 // and without advertisement fill. The scripts reach each scene and panel through taps,
 // as a player does.
+#include <string>
+
 #include "tests/e2e/PlayerRun.h"
 
 namespace e2e {
@@ -28,17 +30,30 @@ TEST_P(LayoutTest, TheMiniGameMenuAndEachGame) {
 // Left alone the dinosaur wanders, plays its small actions and eats; tapped, it reacts.
 // Sampled through two minutes of that, it stays large, wholly on the screen and behind
 // none of the controls (read from the interface as it is laid out, so a new arrangement
-// of the buttons is checked as it stands).
-TEST_P(LayoutTest, TheTalkingDinosaurStaysFramed) {
-  std::string script = "wait 8\nexpect-framed\n";
+// of the buttons is checked as it stands). The raptor is long and low: on a 4:3 screen
+// its length, not its height, fills the free stretch.
+std::string FramingScript(const std::string& share) {
+  std::string script = "wait 8\nexpect-framed " + share + "\n";
   for (int sample = 0; sample < 30; ++sample) {
     script += "wait 4\n";
     if (sample % 6 == 2) script += "tap-object Head\nwait 0.6\n";
     if (sample % 6 == 5) script += "tap-object LeftFeet\nwait 0.6\n";
-    script += "expect-framed\n";
+    script += "expect-framed " + share + "\n";
   }
-  PlayerRun r = Play(Script(script), {"--scene", "OutDoor", "--size", GetParam().size, "--ads", GetParam().ads});
-  EXPECT_TRUE(r.ok()) << r.err;
+  return script;
+}
+
+TEST_P(LayoutTest, TheTalkingDinosaurStaysFramed) {
+  struct Species {
+    const char* name;
+    const char* share;  // of the screen's height at least
+  };
+  for (Species s : {Species{"tyrannosaurus", "0.3"}, Species{"raptor", "0.25"}}) {
+    SCOPED_TRACE(s.name);
+    PlayerRun r = Play(Script(FramingScript(s.share)), {"--scene", "OutDoor", "--talking-species", s.name, "--size",
+                                                         GetParam().size, "--ads", GetParam().ads});
+    EXPECT_TRUE(r.ok()) << r.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
