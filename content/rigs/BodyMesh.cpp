@@ -688,11 +688,11 @@ class Designer {
       float t = static_cast<float>(i) / (kFeathers - 1);
       Vector3 base = Vector3::Lerp(from, to, t) + Vector3{side * thick * 2, 0, 0};
       // The feathers from the hand are the longest and reach furthest down.
-      float len = span * (0.55f + 0.45f * t);
-      Vector3 dir = Vector3{side * 0.12f, -0.2f - 0.35f * t, -1}.normalized();
+      float len = span * (0.4f + 0.35f * t);
+      Vector3 dir = Vector3{side * 0.15f, -0.08f - 0.14f * t, -1}.normalized();
       Quaternion rot = Quaternion::LookRotation(dir, Vector3::up());
       Ellipsoid(i < 2 || !arm ? p.bone : arm->back(), base + dir * (len * 0.5f),
-                {thick, std::max(span * 0.16f, thick * 2), len * 0.5f}, rot);
+                {thick, std::max(span * 0.11f, thick * 2), len * 0.5f}, rot);
     }
   }
 
