@@ -332,7 +332,8 @@ TEST_F(PhysicsBallGame, NoInkOrReleasedBallsMeanNoLine) {
   EXPECT_EQ(drawer->strokeCount(), 0);
 }
 
-// Every level needs the player: left alone after play, no level clears itself.
+// Every level needs the player: left alone after play, no level clears itself, not even
+// a ball the bombs toss about that rolls into the cup long after.
 TEST_F(PhysicsBallGame, NoLevelIsWonWithoutDrawing) {
   for (int mode = 0; mode < 2; ++mode) {
     const int count = static_cast<int>(physicsball::ModeLevels(mode).size());
@@ -343,7 +344,7 @@ TEST_F(PhysicsBallGame, NoLevelIsWonWithoutDrawing) {
       ASSERT_TRUE(GameManager::_instance->level()) << "mode " << mode << " level " << n;
       EXPECT_FALSE(GameManager::_instance->ballList.empty());
       if (mode == 0) UIManager::_uiManager->ActiveBall();
-      Seconds(8);
+      Seconds(12);
       EXPECT_FALSE(PlayerPrefs::HasKey(next)) << "mode " << mode << " level " << n << " cleared itself";
     }
   }
