@@ -212,16 +212,18 @@ ScrollRect* MakeScrollView(const std::string& name, Transform* parent, const UiR
 InputField* MakeInputField(const std::string& name, Transform* parent, const UiRect& rect,
                            const std::string& placeholder, int characterLimit, int fontSize) {
   Image* bg = MakeImage(name, parent, rect, Color::white());
+  // A rounded well, like the theme's other controls.
+  theme::Style(bg, {rect.sizeDelta.x > 0 ? rect.sizeDelta.x : 200, rect.sizeDelta.y > 0 ? rect.sizeDelta.y : 40},
+               theme::kChipRadius, false);
   auto* f = bg->gameObject()->AddComponent<InputField>();
   f->targetGraphic = bg;
   f->characterLimit = characterLimit;
-  UiRect inner = UiRect::Stretch({0, 0}, {1, 1}, {10, 6}, {-10, -6});
-  Text* ph = Label(bg->transform(), "Placeholder", placeholder, fontSize, Color{0.2f, 0.2f, 0.2f, 0.5f},
-                   TextAnchor::MiddleLeft, inner);
-  Text* text = Label(bg->transform(), "Text", "", fontSize, Color::black(), TextAnchor::MiddleLeft, inner);
+  UiRect inner = UiRect::Stretch({0, 0}, {1, 1}, {14, 6}, {-14, -6});
+  Text* ph = Label(bg->transform(), "Placeholder", placeholder, fontSize, theme::kMuted, TextAnchor::MiddleLeft, inner);
+  Text* text = Label(bg->transform(), "Text", "", fontSize, theme::kInk, TextAnchor::MiddleLeft, inner);
   text->horizontalOverflow = HorizontalWrapMode::Overflow;
   Image* caret = MakeImage("Caret", text->transform(), UiRect::At({0, 0}, {0, 0}, {2, static_cast<float>(fontSize)}),
-                           Color::black());
+                           theme::kInk);
   caret->raycastTarget = false;
   caret->SetEnabled(false);
   f->textComponent = text;
