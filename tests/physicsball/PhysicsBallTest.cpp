@@ -477,7 +477,8 @@ TEST_F(PhysicsBallGame, TrickyLevelsForgiveAChildsNearMisses) {
   const struct {
     int mode, level;
   } levels[] = {{0, 9},  {0, 10}, {0, 11}, {0, 26}, {0, 27}, {0, 28}, {0, 37}, {0, 38}, {0, 39}, {0, 40},
-                {1, 11}, {1, 13}, {1, 14}, {1, 15}, {1, 16}, {1, 18}, {1, 19}, {1, 23}, {1, 26}, {1, 28}};
+                {1, 11}, {1, 13}, {1, 14}, {1, 15}, {1, 16}, {1, 18}, {1, 19}, {1, 23}, {1, 26}, {1, 28},
+                {1, 30}, {1, 32}};
   for (const auto& l : levels) {
     const auto data = physicsball::ModeLevels(l.mode);
     ASSERT_LE(l.level, static_cast<int>(data.size()));
