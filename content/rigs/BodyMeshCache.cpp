@@ -1,13 +1,12 @@
 #include "content/rigs/BodyMeshCache.h"
 
-#include <cstring>
-#include <type_traits>
-
 #include "SkinCodeFingerprint.h"
 #include "content/rigs/BodyMesh.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/CacheBytes.h"
 #include "engine/platform/CacheFile.h"
+#include "engine/platform/CachedOrMade.h"
 
 namespace content {
 
@@ -20,64 +19,6 @@ namespace {
 constexpr uint32_t kFormat = 1;
 // Far more than any skin (about a megabyte); a bigger file is not one of ours.
 constexpr size_t kMaxBytes = 64u << 20;
-
-class Writer {
- public:
-  template <class T>
-  void Value(const T& v) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    out_.append(reinterpret_cast<const char*>(&v), sizeof v);
-  }
-  template <class T>
-  void Array(const std::vector<T>& v) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    Value(static_cast<uint64_t>(v.size()));
-    out_.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
-  }
-  void Text(const std::string& s) {
-    Value(static_cast<uint64_t>(s.size()));
-    out_.append(s);
-  }
-  std::string take() { return std::move(out_); }
-
- private:
-  std::string out_;
-};
-
-// Reads what Writer wrote; every read checks there is enough left, so a file that
-// passed its checksum but lies about a size still cannot read past its end.
-class Reader {
- public:
-  explicit Reader(std::string_view in) : in_(in) {}
-  template <class T>
-  bool Value(T& v) {
-    if (in_.size() - pos_ < sizeof v) return false;
-    std::memcpy(&v, in_.data() + pos_, sizeof v);
-    pos_ += sizeof v;
-    return true;
-  }
-  template <class T>
-  bool Array(std::vector<T>& v) {
-    uint64_t n = 0;
-    if (!Value(n) || n > (in_.size() - pos_) / sizeof(T)) return false;
-    v.resize(n);
-    std::memcpy(v.data(), in_.data() + pos_, n * sizeof(T));
-    pos_ += n * sizeof(T);
-    return true;
-  }
-  bool Text(std::string& s) {
-    uint64_t n = 0;
-    if (!Value(n) || n > in_.size() - pos_) return false;
-    s.assign(in_.data() + pos_, n);
-    pos_ += n;
-    return true;
-  }
-  bool done() const { return pos_ == in_.size(); }
-
- private:
-  std::string_view in_;
-  size_t pos_ = 0;
-};
 
 void HashVector(engine::ContentHash& h, const engine::Vector3& v) { h.Value(v.x).Value(v.y).Value(v.z); }
 void HashInts(engine::ContentHash& h, const std::vector<int>& v) {
@@ -125,7 +66,7 @@ uint64_t BodyMeshKey(const RigLayout& rig, std::string_view codeFingerprint) {
 }
 
 std::string SaveBodyMesh(const Mesh& mesh) {
-  Writer w;
+  engine::CacheWriter w;
   w.Text(mesh.name);
   w.Value(static_cast<uint8_t>(mesh.isDynamic));
   w.Array(mesh.vertices);
@@ -146,7 +87,7 @@ std::string SaveBodyMesh(const Mesh& mesh) {
 }
 
 bool LoadBodyMesh(std::string_view bytes, Mesh& out) {
-  Reader r(bytes);
+  engine::CacheReader r(bytes);
   Mesh m;
   uint64_t shapes = 0;
   uint8_t dynamic = 0;
@@ -166,28 +107,16 @@ bool LoadBodyMesh(std::string_view bytes, Mesh& out) {
 }
 
 MeshPtr LoadOrMakeBodyMesh(engine::Engine& engine, const RigLayout& rig) {
-  const engine::CacheFiles files = BodyMeshFiles(rig.species);
-  const uint64_t key = BodyMeshKey(rig, SkinCodeFingerprint());
-  const std::string path = files.PathFor(engine.application(), key);
-  const char* species = Info(rig.species).objectName;
-  engine::CacheReadResult cached = files.Read(path, key, kMaxBytes);
-  if (cached.ok()) {
-    auto mesh = std::make_shared<Mesh>();
-    if (LoadBodyMesh(cached.payload, *mesh)) return mesh;
-    cached.status = engine::CacheReadStatus::Damaged;
-    cached.why = "it holds no whole skin";
-  }
-  if (cached.status == engine::CacheReadStatus::Damaged)
-    engine.log().Write(engine::LogLevel::Warning, std::string("BodyMesh: the cached ") + species + " skin " + path +
-                                                      " is damaged (" + cached.why + "); making it again");
-  else if (cached.status == engine::CacheReadStatus::Stale)
-    engine.log().Write(engine::LogLevel::Info, std::string("BodyMesh: the cached ") + species + " skin was " +
-                                                   cached.why + "; making it again");
-  MeshPtr mesh = MakeBodyMesh(rig);
-  if (!path.empty() && !files.Write(path, key, SaveBodyMesh(*mesh)))
-    engine.log().Write(engine::LogLevel::Warning,
-                       std::string("BodyMesh: could not keep the ") + species + " skin in " + path);
-  return mesh;
+  const engine::CachedThing what{"BodyMesh", std::string(Info(rig.species).objectName) + " skin", false, "skin"};
+  return engine::CachedOrMade<MeshPtr>(
+      engine, BodyMeshFiles(rig.species), BodyMeshKey(rig, SkinCodeFingerprint()), kMaxBytes, what,
+      [](std::string_view payload, MeshPtr& out) {
+        auto mesh = std::make_shared<Mesh>();
+        if (!LoadBodyMesh(payload, *mesh)) return false;
+        out = std::move(mesh);
+        return true;
+      },
+      [](const MeshPtr& mesh) { return SaveBodyMesh(*mesh); }, [&rig] { return MakeBodyMesh(rig); });
 }
 
 }  // namespace content
