@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace engine;
 
@@ -33,18 +34,24 @@ std::string MicrophoneNotice::Problem() {
 }
 
 void MicrophoneNotice::Update() {
+  const ScreenState& screen = Engine::Get().screen();
+  const Vector2 middle{screen.width * 0.5f, screen.height * 0.5f};
+  // Something over the middle of the screen: a panel the player opened, or an
+  // advertisement.
+  const bool covered = !Engine::Get().System<InputState>().CaptureAt(middle).empty() ||
+                       !Engine::Get().System<UiSystem>().RaycastAll(middle).empty();
   if (shownFor_ >= 0) {
     shownFor_ += Time::unscaledDeltaTime();
-    if (shownFor_ >= ShowFor) Hide();
+    // The card lies above the panels on the canvas: it gives way to one the player
+    // opens rather than sit over its buttons.
+    if (shownFor_ >= ShowFor || covered) Hide();
     return;
   }
   MicrophoneNoticeRun& run = Engine::Get().System<MicrophoneNoticeRun>();
   if (run.told || !Panel) return;
-  // Only play time counts, and not while something (an advertisement) covers the game:
-  // a notice nobody saw has not told anyone.
-  const ScreenState& screen = Engine::Get().screen();
-  const Vector2 middle{screen.width * 0.5f, screen.height * 0.5f};
-  if (!Engine::Get().System<InputState>().CaptureAt(middle).empty()) return;
+  // Only play time counts, and not while something covers the game: a notice nobody
+  // saw has not told anyone.
+  if (covered) return;
   played_ += Time::deltaTime();
   if (played_ < ShowAfter) return;
   const std::string problem = Problem();

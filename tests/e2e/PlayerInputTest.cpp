@@ -325,6 +325,24 @@ TEST_F(PlayerInput, AMicrophoneThatCannotHearIsExplainedOnce) {
   }
 }
 
+// The notice lies above the meadow's panels: a panel the player opens while it shows
+// puts it away, so none of the panel's buttons is under it.
+TEST_F(PlayerInput, TheMicrophoneNoticeGivesWayToAPanel) {
+  PlayerRun r = Play(Script("wait 8\n"
+                            "close-any-ad\n"
+                            "wait 8\n"
+                            "expect-active MicrophoneNotice\n"
+                            "tap-ui ShowMoreApp\n"
+                            "frames 2\n"
+                            "expect-active MoreAppPanel\n"
+                            "expect-inactive MicrophoneNotice\n"
+                            "expect-reachable\n"
+                            "tap-ui ClickMoreAppNumber0\n"
+                            "expect-active DownLoadPane\n"),
+                     {"--no-microphone"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // The plain run command on a machine with no display: it plays headless, closes the
 // first-run advertisement as a player would, stops by itself and says what it did.
 TEST_F(PlayerInput, WithoutADisplayThePlainRunPlaysHeadlessAndEnds) {
