@@ -11,11 +11,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/tween/TweenSystem.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiReach.h"
 #include "talking/BigActionPropScene.h"
 
 using namespace engine;
@@ -115,17 +113,10 @@ bool DinosaurScreenBox(const Camera& camera, GameObject* dinosaur, Rect& box) {
 }
 
 std::vector<InterfaceRect> InterfaceRects(Engine& engine) {
-  engine.System<UiSystem>().Layout();
   const float W = static_cast<float>(engine.screen().width), H = static_cast<float>(engine.screen().height);
   std::vector<InterfaceRect> out;
-  for (GameObject* go : engine.objects()) {
-    if (!go || !go->activeInHierarchy()) continue;
-    auto* control = go->GetComponent<Selectable>();
-    if (!control || !control->enabled() || !control->IsInteractable()) continue;
-    auto* rect = go->GetComponent<RectTransform>();
-    if (!rect) continue;
-    Canvas* canvas = go->GetComponentInParent<Canvas>();
-    if (!canvas || !canvas->enabled() || canvas->renderMode == CanvasRenderMode::WorldSpace) continue;
+  for (RectTransform* rect : ScreenControls(engine)) {
+    GameObject* go = rect->gameObject();
     if (BehindWholeScreenLayer(go, W, H)) continue;
     Rect r = rect->ScreenRect();
     if (r.width <= 0 || r.height <= 0 || CoversScreen(r, W, H)) continue;

@@ -131,20 +131,28 @@ UiReach IsFullyReachable(Engine& engine, const RectTransform& rect) {
   return {};
 }
 
-std::vector<std::string> UnreachableControls(Engine& engine) {
+std::vector<RectTransform*> ScreenControls(Engine& engine) {
   engine.System<UiSystem>().Layout();
-  std::vector<std::string> out;
+  std::vector<RectTransform*> out;
   for (GameObject* go : engine.objects()) {
-    if (!go->activeInHierarchy()) continue;
+    if (!go || !go->activeInHierarchy()) continue;
     auto* control = go->GetComponent<Selectable>();
     if (!control || !control->enabled() || !control->IsInteractable()) continue;
     auto* rect = go->GetComponent<RectTransform>();
     if (!rect) continue;
     Canvas* canvas = go->GetComponentInParent<Canvas>();
     if (!canvas || !canvas->enabled() || canvas->renderMode == CanvasRenderMode::WorldSpace) continue;
+    out.push_back(rect);
+  }
+  return out;
+}
+
+std::vector<std::string> UnreachableControls(Engine& engine) {
+  std::vector<std::string> out;
+  for (RectTransform* rect : ScreenControls(engine)) {
     UiReach reach = IsFullyReachable(engine, *rect);
     // Controls under an open panel's full-screen blocker wait for it to close.
-    if (!reach.ok && !reach.behindWholeScreenLayer) out.push_back(go->name() + ": " + reach.why);
+    if (!reach.ok && !reach.behindWholeScreenLayer) out.push_back(rect->gameObject()->name() + ": " + reach.why);
   }
   return out;
 }

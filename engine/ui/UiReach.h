@@ -27,6 +27,10 @@ UiReach CanTapCentre(Engine& engine, const RectTransform& rect);
 // view shows counts, and a control scrolled out of view is not asked about.
 UiReach IsFullyReachable(Engine& engine, const RectTransform& rect);
 
+// Every interactable control (buttons, toggles, sliders, input fields) that is active
+// and on an enabled screen canvas, laid out afresh: what a finger could be aiming at.
+std::vector<RectTransform*> ScreenControls(Engine& engine);
+
 // Every interactable control (buttons, toggles, sliders, input fields) now on screen
 // that a player could not use, each as "NAME: why". Empty when all are reachable.
 // Controls behind a layer over the whole screen (an open modal panel, a full-screen
