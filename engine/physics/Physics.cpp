@@ -1,8 +1,5 @@
 #include "engine/physics/Physics.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/World.h"
 
@@ -10,22 +7,6 @@ namespace engine::Physics {
 
 namespace {
 physics_detail::World& TheWorld() { return Engine::Get().System<PhysicsSystem>().world(); }
-
-// A ray as Bullet takes it: two points. False for a direction of zero length.
-bool MakeQuery(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, QueryTriggerInteraction t,
-               physics_detail::World::RayQuery& q) {
-  const float sq = direction.sqrMagnitude();
-  if (sq < 1e-20f || !(maxDistance > 0)) return false;
-  float len = std::min(maxDistance, physics_detail::kMaxRayLengthForQueries);
-  q.from = physics_detail::ToBt(origin);
-  // Most directions come in unit length already (down, a camera ray): skip the root.
-  const float scale = std::fabs(sq - 1) < 1e-6f ? len : len / std::sqrt(sq);
-  q.to = physics_detail::ToBt(origin + direction * scale);
-  q.length = len;
-  q.layerMask = mask;
-  q.triggers = t;
-  return true;
-}
 }  // namespace
 
 Vector3 gravity() { return TheWorld().gravity(); }
@@ -33,17 +14,12 @@ void SetGravity(const Vector3& g) { TheWorld().SetGravity(g); }
 bool queriesHitTriggers() { return TheWorld().queriesHitTriggers; }
 void SetQueriesHitTriggers(bool hit) { TheWorld().queriesHitTriggers = hit; }
 
-bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
              QueryTriggerInteraction triggers) {
-  physics_detail::World::RayQuery q;
-  if (!MakeQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
-    hit = RaycastHit{};
-    return false;
-  }
-  return TheWorld().RaycastClosest(q, hit);
+  return TheWorld().RaycastClosest(origin, direction, maxDistance, layerMask, triggers, hit);
 }
 
-bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
              QueryTriggerInteraction triggers) {
   RaycastHit hit;
   return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
@@ -53,10 +29,10 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, 
   return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                    QueryTriggerInteraction triggers) {
   physics_detail::World::RayQuery q;
-  if (!MakeQuery(origin, direction, maxDistance, layerMask, triggers, q)) return {};
+  if (!physics_detail::World::MakeRayQuery(origin, direction, maxDistance, layerMask, triggers, q)) return {};
   return TheWorld().RaycastAll(q);
 }
 
@@ -64,20 +40,20 @@ std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerM
   return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);
 }
 
-bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask, QueryTriggerInteraction triggers) {
+bool Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask, QueryTriggerInteraction triggers) {
   Vector3 d = end - start;
   return Raycast(start, d, hit, d.magnitude(), layerMask, triggers);
 }
 
-bool Linecast(const Vector3& start, const Vector3& end, int layerMask, QueryTriggerInteraction triggers) {
+bool Linecast(Vector3 start, Vector3 end, int layerMask, QueryTriggerInteraction triggers) {
   RaycastHit hit;
   return Linecast(start, end, hit, layerMask, triggers);
 }
 
-bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
+bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                 int layerMask, QueryTriggerInteraction triggers) {
   physics_detail::World::RayQuery q;
-  if (!MakeQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
+  if (!physics_detail::World::MakeRayQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
     hit = RaycastHit{};
     return false;
   }

@@ -5,6 +5,10 @@
 //
 // Layer masks are bit sets of layer indices (LayerMask::GetMask); DefaultRaycastLayers
 // is every layer but "Ignore Raycast" (2).
+//
+// The ray queries take their points and directions by value: a Vector3 then travels in
+// registers, where a reference makes the query read back floats the caller has just
+// stored one by one (a stall that cost more than the rest of the wrapper).
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -26,29 +30,29 @@ void SetQueriesHitTriggers(bool hit);
 
 // The closest hit along the ray within maxDistance. A ray that starts inside a
 // collider does not hit that collider.
-bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
              float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
              int layerMask = DefaultRaycastLayers,
              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
              int layerMask = DefaultRaycastLayers,
              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // Every hit along the ray, nearest first, one per collider.
-std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction,
                                    float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
                                    int layerMask = DefaultRaycastLayers,
                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // The first collider between two points.
-bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask = DefaultRaycastLayers,
+bool Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask = DefaultRaycastLayers,
               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-bool Linecast(const Vector3& start, const Vector3& end, int layerMask = DefaultRaycastLayers,
+bool Linecast(Vector3 start, Vector3 end, int layerMask = DefaultRaycastLayers,
               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // A sphere swept along the ray; the first collider it touches (not those it starts in).
-bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
                 float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // Colliders touching or inside the sphere.

@@ -24,46 +24,29 @@ bool ProxyMayPass(const btBroadphaseProxy* proxy, int mask, bool triggers) {
 
 int ChildOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-  const World* world;
-  int mask;
-  bool triggers;
-  bool all;
-  struct Hit {
-    ColliderRec* c;
-    float fraction;
-    btVector3 normal;
-    int triangle;
-  };
-  Hit best{nullptr, 1, {0, 0, 0}, -1};
-  std::vector<Hit> hits;
-
-  RayCollector(const World* w, int m, bool t, bool a) : world(w), mask(m), triggers(t), all(a) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyMayPass(proxy, mask, triggers); }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const ProxyInfo* info = InfoOf(r.m_collisionObject);
-    // An object of one collider passed the layer and trigger test in needsCollision
-    // already; only a compound body's child is judged here.
-    ColliderRec* c = info && info->single ? info->single : world->Resolve(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
-    if (!(info && info->single && c->col) && !world->AcceptForQuery(c, mask, triggers)) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    int tri = info && info->single && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    if (all) {
-      hits.push_back({c, r.m_hitFraction, n, tri});
-      return m_closestHitFraction;
-    }
-    if (r.m_hitFraction < best.fraction || !best.c) {
-      best = {c, r.m_hitFraction, n, tri};
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-    }
-    return m_closestHitFraction;
-  }
+// What a ray reported: the collider it names, or null when the query's layers or
+// trigger setting leave it out, and the triangle (-1 for a compound's child, whose
+// slot holds the child's index instead).
+struct RayCandidate {
+  ColliderRec* c;
+  int triangle;
 };
+inline RayCandidate Judge(const World* world, const btCollisionWorld::LocalRayResult& r, int mask, bool triggers) {
+  const ProxyInfo* info = InfoOf(r.m_collisionObject);
+  // An object of one collider passed the layer and trigger test in needsCollision
+  // already; only a compound body's child is judged here.
+  if (info && info->single) return {info->single, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1};
+  ColliderRec* c = world->Resolve(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
+  return {world->AcceptForQuery(c, mask, triggers) ? c : nullptr, -1};
+}
 
-void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, float length, float fraction,
-             btVector3 normal, int tri, RaycastHit& hit) {
+inline btVector3 WorldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+  return normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+}
+
+// Everything of a hit but its collider.
+inline void FillGeometry(const btVector3& from, const btVector3& to, float length, float fraction, btVector3 normal,
+                         int tri, RaycastHit& hit) {
   hit.point = FromBt(from.lerp(to, fraction));
   // Bullet's ray normals come normalized; anything else is put right here.
   const float n2 = normal.length2();
@@ -71,31 +54,87 @@ void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, f
   hit.normal = FromBt(normal);
   hit.distance = length * fraction;
   hit.triangleIndex = tri;
+}
+
+void FillHit(const ColliderRec* c, const btVector3& from, const btVector3& to, float length, float fraction,
+             btVector3 normal, int tri, RaycastHit& hit) {
+  FillGeometry(from, to, length, fraction, normal, tri, hit);
   hit.collider = c->col;
 }
 
+// The nearest accepted hit.
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+  const World* world;
+  int mask;
+  bool triggers;
+  ColliderRec* best = nullptr;
+  float fraction = 1;
+  btVector3 normal{0, 0, 0};
+  int triangle = -1;
+
+  ClosestRay(const World* w, int m, bool t) : world(w), mask(m), triggers(t) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyMayPass(proxy, mask, triggers); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const RayCandidate k = Judge(world, r, mask, triggers);
+    if (!k.c || (best && !(r.m_hitFraction < fraction))) return m_closestHitFraction;
+    best = k.c;
+    fraction = r.m_hitFraction;
+    normal = WorldNormal(r, normalInWorldSpace);
+    triangle = k.triangle;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;
+  }
+};
+
+// Every accepted hit, in the order Bullet reports them.
+struct AllRays final : btCollisionWorld::RayResultCallback {
+  const World* world;
+  int mask;
+  bool triggers;
+  struct Hit {
+    ColliderRec* c;
+    float fraction;
+    btVector3 normal;
+    int triangle;
+  };
+  std::vector<Hit> hits;
+
+  AllRays(const World* w, int m, bool t) : world(w), mask(m), triggers(t) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyMayPass(proxy, mask, triggers); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const RayCandidate k = Judge(world, r, mask, triggers);
+    if (k.c) hits.push_back({k.c, r.m_hitFraction, WorldNormal(r, normalInWorldSpace), k.triangle});
+    return m_closestHitFraction;
+  }
+};
+
 }  // namespace
 
-bool World::RaycastClosest(const RayQuery& q, RaycastHit& hit) {
+bool World::RaycastClosest(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                           QueryTriggerInteraction triggers, RaycastHit& hit) {
+  RayQuery q;
+  if (MakeRayQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
+    Flush();
+    ClosestRay cb(this, layerMask, HitsTriggers(triggers));
+    world_->rayTest(q.from, q.to, cb);
+    if (cb.best) {
+      FillGeometry(q.from, q.to, q.length, cb.fraction, cb.normal, cb.triangle, hit);
+      // A caller casting again with the same hit keeps its handle when it names the same
+      // collider: no count to take and give back.
+      if (hit.collider.get() != cb.best->col) hit.collider = cb.best->col;
+      return true;
+    }
+  }
   // A hit writes every field, so only a miss has a previous hit to clear.
-  auto miss = [&hit] {
-    if (hit.collider) hit = RaycastHit{};
-    return false;
-  };
-  if ((q.to - q.from).length2() <= 0) return miss();
-  Flush();
-  RayCollector cb(this, q.layerMask, HitsTriggers(q.triggers), false);
-  world_->rayTest(q.from, q.to, cb);
-  if (!cb.best.c) return miss();
-  FillHit(cb.best.c, q.from, q.to, q.length, cb.best.fraction, cb.best.normal, cb.best.triangle, hit);
-  return true;
+  if (hit.collider) hit = RaycastHit{};
+  return false;
 }
 
 std::vector<RaycastHit> World::RaycastAll(const RayQuery& q) {
   std::vector<RaycastHit> out;
-  if ((q.to - q.from).length2() <= 0) return out;
   Flush();
-  RayCollector cb(this, q.layerMask, HitsTriggers(q.triggers), true);
+  AllRays cb(this, q.layerMask, HitsTriggers(q.triggers));
   world_->rayTest(q.from, q.to, cb);
   // One hit per collider: a mesh may report its front and its back.
   std::unordered_map<const ColliderRec*, size_t> nearest;
@@ -114,7 +153,7 @@ std::vector<RaycastHit> World::RaycastAll(const RayQuery& q) {
 
 bool World::SphereCast(const RayQuery& q, float radius, RaycastHit& hit) {
   hit = RaycastHit{};
-  if ((q.to - q.from).length2() <= 0 || radius <= 0) return false;
+  if (radius <= 0) return false;
   Flush();
   struct Sweep final : btCollisionWorld::ConvexResultCallback {
     const World* world;
