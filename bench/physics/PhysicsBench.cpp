@@ -1,15 +1,17 @@
 // What the engine's physics layer costs on top of Bullet itself (the goal: within 1.05x
-// of Bullet alone in this same program): a fixed step of
-// rolling capsules on a 257 x 257 height field, and batches of downward rays against
-// it, each measured through the engine and through Bullet used directly with the same
-// world settings. Run with repetitions so the interleaved pairs can be compared:
-//   ./build/release/bench/physics/physics_bench --benchmark_filter=Rays --benchmark_repetitions=5
-// Every 100 steps the capsules are put back where they started (not
-// timed), so the scene keeps rolling instead of coming to rest.
+// of Bullet alone in this same program): a fixed step of rolling capsules on a 257 x 257
+// height field, batches of downward rays against it, and batches of mixed rays in an
+// island scene built on it, each measured through the engine and through Bullet used
+// directly with the same world settings. Run pinned with repetitions and read the
+// side-by-side ratios:
+//   taskset -c 3 ./build/default/bench/physics/physics_bench --benchmark_filter=RaysSideBySide --benchmark_repetitions=5
+// Every 100 steps the capsules are put back where they started (not timed), so the
+// scene keeps rolling instead of coming to rest.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -18,10 +20,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
 #include "SideBySide.h"
 
@@ -197,6 +201,10 @@ const bool kCapsulesRegistered = [] {
 
 // ---------------------------------------------------------------- rays
 
+// The engine's rays here use the default mask and trigger setting (every layer but
+// "Ignore Raycast", triggers seen). The raw half's plain callback already does what a
+// raw user needs for that answer: its group and mask test is where a raw user keeps
+// layers, and no trigger is to be skipped.
 constexpr int kRays = 10000;
 
 std::vector<btVector3> RayPoints() {
@@ -269,5 +277,184 @@ void BM_RaysSideBySide(benchmark::State& state) {
   if (engineHits == 0 || engineHits != bulletHits) state.SkipWithError("the halves did not hit the terrain alike");
 }
 BENCHMARK(BM_RaysSideBySide)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- rays in an island scene
+
+// The terrain rays above all hit, and only the terrain. The game's rays are a mix: a
+// creature's ground probe (down, triggers ignored) that may find a rock or water with
+// nothing under it, and a camera or touch ray (slanted, triggers seen) that may meet a
+// tree, a creature's touch zone or the sky. This scene has rocks, tree crowns and touch
+// zones (triggers on their own layer) on the island, and water around it; the rays
+// start over the water too.
+//
+// The raw half does what a raw user needs for the same answers: layers as collision
+// filter groups (the callback's default group test is the layer mask), triggers as
+// objects without contact response skipped in needsCollision when the ray ignores them.
+constexpr int kTouchLayer = 8;
+
+struct Prop {
+  enum Kind { Rock, Crown, Touch } kind;
+  btVector3 at;
+};
+
+float IslandHeight(const std::vector<float>& h, float x, float z) {
+  const int i = std::clamp(static_cast<int>(x), 0, kGrid - 1), j = std::clamp(static_cast<int>(z), 0, kGrid - 1);
+  return h[static_cast<size_t>(j * kGrid + i)] * kHeight;
+}
+
+std::vector<Prop> IslandProps() {
+  const std::vector<float> h = TerrainHeights();
+  RandomGenerator rng(5);
+  std::vector<Prop> out;
+  auto scatter = [&](Prop::Kind kind, int n, float lift) {
+    for (int k = 0; k < n; ++k) {
+      const float x = rng.Range(4.0f, kSize - 4), z = rng.Range(4.0f, kSize - 4);
+      out.push_back({kind, btVector3(x, IslandHeight(h, x, z) + lift, z)});
+    }
+  };
+  scatter(Prop::Rock, 150, 0.5f);
+  scatter(Prop::Crown, 100, 3);
+  scatter(Prop::Touch, 20, 1.5f);
+  return out;
+}
+
+struct IslandRay {
+  btVector3 from, dir;  // dir has unit length
+  float length;
+  bool seesTriggers;
+};
+
+std::vector<IslandRay> IslandRays() {
+  const std::vector<float> h = TerrainHeights();
+  RandomGenerator rng(11);
+  std::vector<IslandRay> out;
+  for (int i = 0; i < kRays; ++i) {
+    if (i % 5 < 3) {
+      // Ground probes over the island and the water around it.
+      out.push_back({btVector3(rng.Range(-64.0f, kSize + 64), 100, rng.Range(-64.0f, kSize + 64)), btVector3(0, -1, 0),
+                     200, false});
+    } else {
+      // Camera rays from a few metres above the ground, most of them looking down a little.
+      const float x = rng.Range(8.0f, kSize - 8), z = rng.Range(8.0f, kSize - 8);
+      btVector3 d(rng.Range(-1.0f, 1.0f), rng.Range(-0.8f, 0.3f), rng.Range(-1.0f, 1.0f));
+      out.push_back({btVector3(x, IslandHeight(h, x, z) + 6, z), d.normalized(), 60, true});
+    }
+  }
+  return out;
+}
+
+struct EngineIsland {
+  EngineScene scene{0};
+  explicit EngineIsland(const std::vector<Prop>& props) {
+    for (const Prop& p : props) {
+      GameObject* go = GameObject::Create(p.kind == Prop::Rock ? "Rock" : p.kind == Prop::Crown ? "Crown" : "Touch");
+      go->transform()->SetPosition({p.at.x(), p.at.y(), p.at.z()});
+      if (p.kind == Prop::Rock) {
+        go->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+      } else {
+        auto* s = go->AddComponent<SphereCollider>();
+        s->SetRadius(p.kind == Prop::Crown ? 1.2f : 1.5f);
+        if (p.kind == Prop::Touch) {
+          s->SetIsTrigger(true);
+          go->SetLayer(kTouchLayer);
+        }
+      }
+    }
+    scene.Step();
+  }
+  bool Cast(const IslandRay& r, RaycastHit& hit) {
+    return Physics::Raycast({r.from.x(), r.from.y(), r.from.z()}, {r.dir.x(), r.dir.y(), r.dir.z()}, hit, r.length,
+                            Physics::DefaultRaycastLayers,
+                            r.seesTriggers ? QueryTriggerInteraction::UseGlobal : QueryTriggerInteraction::Ignore);
+  }
+};
+
+struct BulletIsland {
+  BulletScene scene{0};
+  btBoxShape rock{btVector3(1, 0.5f, 1)};
+  btSphereShape crown{1.2f}, touch{1.5f};
+  std::vector<std::unique_ptr<btCollisionObject>> props;
+
+  explicit BulletIsland(const std::vector<Prop>& list) {
+    // The terrain on layer 0 like every prop but the touch zones.
+    scene.world.removeRigidBody(scene.terrain.get());
+    scene.world.addRigidBody(scene.terrain.get(), 1, -1);
+    for (const Prop& p : list) {
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(p.kind == Prop::Rock ? static_cast<btCollisionShape*>(&rock)
+                                                : p.kind == Prop::Crown ? static_cast<btCollisionShape*>(&crown) : &touch);
+      o->setWorldTransform(btTransform(btQuaternion::getIdentity(), p.at));
+      if (p.kind == Prop::Touch) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      scene.world.addCollisionObject(o.get(), p.kind == Prop::Touch ? 1 << kTouchLayer : 1, -1);
+      props.push_back(std::move(o));
+    }
+    scene.Step();
+  }
+  ~BulletIsland() {
+    for (auto& o : props) scene.world.removeCollisionObject(o.get());
+  }
+
+  struct Closest final : btCollisionWorld::ClosestRayResultCallback {
+    bool seesTriggers;
+    Closest(const btVector3& a, const btVector3& b, bool t) : ClosestRayResultCallback(a, b), seesTriggers(t) {
+      m_collisionFilterGroup = -1;
+      m_collisionFilterMask = Physics::DefaultRaycastLayers;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+      return seesTriggers || !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getCollisionFlags() &
+                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+  };
+  // The object hit (null on a miss) and the distance to it.
+  const btCollisionObject* Cast(const IslandRay& r, float& distance) {
+    const btVector3 to = r.from + r.dir * r.length;
+    Closest cb(r.from, to, r.seesTriggers);
+    scene.world.rayTest(r.from, to, cb);
+    distance = cb.m_closestHitFraction * r.length;
+    return cb.m_collisionObject;
+  }
+};
+
+void BM_IslandRaysSideBySide(benchmark::State& state) {
+  const auto props = IslandProps();
+  EngineIsland engine(props);
+  BulletIsland bullet(props);
+  const auto rays = IslandRays();
+  // Both halves must agree ray by ray before anything is timed.
+  int hits = 0;
+  for (const IslandRay& r : rays) {
+    RaycastHit hit;
+    float distance = 0;
+    const bool a = engine.Cast(r, hit), b = bullet.Cast(r, distance) != nullptr;
+    if (a != b || (a && std::fabs(hit.distance - distance) > 1e-3f)) {
+      state.SkipWithError("the halves did not hit the island alike");
+      return;
+    }
+    hits += a;
+  }
+  int engineHits = 0, bulletHits = 0;
+  float sink = 0;
+  physicsbench::SideBySide(
+      state,
+      [&] {
+        for (const IslandRay& r : rays) {
+          RaycastHit hit;
+          engineHits += engine.Cast(r, hit);
+        }
+      },
+      [&] {
+        for (const IslandRay& r : rays) {
+          float distance;
+          bulletHits += bullet.Cast(r, distance) != nullptr;
+          sink += distance;
+        }
+      },
+      [](long) {});
+  benchmark::DoNotOptimize(sink);
+  if (engineHits != bulletHits) state.SkipWithError("the halves did not hit the island alike");
+  state.counters["hit_share"] = static_cast<double>(hits) / kRays;
+}
+BENCHMARK(BM_IslandRaysSideBySide)->Unit(benchmark::kMillisecond);
 
 }  // namespace

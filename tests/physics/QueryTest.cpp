@@ -208,6 +208,47 @@ TEST_F(QueryTest, StaticMeshColliderIsHitOnItsTriangles) {
   EXPECT_NEAR(Vector3::Angle(hit.normal, Vector3{0, 1, -1}.normalized()), 0, 0.1f);
 }
 
+// Game code keeps one RaycastHit and casts into it again and again: each cast must
+// leave exactly its own answer there, whatever the hit held before.
+TEST_F(QueryTest, OneHitCastIntoRepeatedlyHoldsOnlyTheLatestAnswer) {
+  GameObject* near = Box("Near", {0, 0, 3}, {1, 1, 0.2f}, false);
+  Box("Far", {0, 0, 6}, {1, 1, 0.2f}, false)->SetLayer(9);
+  GameObject* zone = Sphere("Zone", {3, 0, 0}, 0.5f, false);
+  zone->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  engine->Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider->name(), "Near");
+  // The same collider again, from elsewhere: every field is the new ray's.
+  ASSERT_TRUE(Physics::Raycast({0.2f, 0.1f, -2}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider->name(), "Near");
+  EXPECT_NEAR(hit.distance, 4.9f, 1e-3f);
+  EXPECT_TRUE(Near(hit.point, {0.2f, 0.1f, 2.9f}, 1e-3f));
+  // A miss clears it all.
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit, 100));
+  EXPECT_EQ(hit.collider, nullptr);
+  EXPECT_FALSE(hit);
+  EXPECT_EQ(hit.distance, 0);
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+  // Masks and the trigger setting decide per cast, not by what the hit named last.
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << 9));
+  EXPECT_EQ(hit.collider->name(), "Far");
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.collider->name(), "Zone");
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, nullptr);
+  // A hit kept past its collider's end reads empty, and the next cast fills it afresh.
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  RaycastHit kept = hit;
+  engine::Destroy(near);
+  engine->Step();
+  EXPECT_EQ(kept.collider, nullptr);
+  EXPECT_EQ(hit.collider, nullptr);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider->name(), "Far");
+  EXPECT_NEAR(hit.distance, 5.9f, 1e-3f);
+}
+
 TEST_F(QueryTest, ZeroDirectionOrDistanceHitsNothing) {
   Box("Wall", {0, 0, 1}, {1, 1, 1}, false);
   engine->Step();
