@@ -1,5 +1,8 @@
 #include "engine/physics/Physics.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/World.h"
 
@@ -7,6 +10,23 @@ namespace engine::Physics {
 
 namespace {
 physics_detail::World& TheWorld() { return Engine::Get().System<PhysicsSystem>().world(); }
+
+// A ray as Bullet takes it: two points. False for a direction of zero length, a distance
+// that is not positive, or a ray too short for float to tell its ends apart.
+bool MakeQuery(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, QueryTriggerInteraction t,
+               physics_detail::World::RayQuery& q) {
+  const float sq = direction.sqrMagnitude();
+  if (sq < 1e-20f || !(maxDistance > 0)) return false;
+  float len = std::min(maxDistance, physics_detail::kMaxRayLengthForQueries);
+  q.from = physics_detail::ToBt(origin);
+  // Most directions come in unit length already (down, a camera ray): skip the root.
+  const float scale = std::fabs(sq - 1) < 1e-6f ? len : len / std::sqrt(sq);
+  q.to = physics_detail::ToBt(origin + direction * scale);
+  q.length = len;
+  q.layerMask = mask;
+  q.triggers = t;
+  return (q.to - q.from).length2() > 0;
+}
 }  // namespace
 
 Vector3 gravity() { return TheWorld().gravity(); }
@@ -16,7 +36,12 @@ void SetQueriesHitTriggers(bool hit) { TheWorld().queriesHitTriggers = hit; }
 
 bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
              QueryTriggerInteraction triggers) {
-  return TheWorld().RaycastClosest(origin, direction, maxDistance, layerMask, triggers, hit);
+  physics_detail::World::RayQuery q;
+  if (!MakeQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
+    hit = RaycastHit{};
+    return false;
+  }
+  return TheWorld().RaycastClosest(q, hit);
 }
 
 bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
@@ -32,7 +57,7 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, 
 std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                    QueryTriggerInteraction triggers) {
   physics_detail::World::RayQuery q;
-  if (!physics_detail::World::MakeRayQuery(origin, direction, maxDistance, layerMask, triggers, q)) return {};
+  if (!MakeQuery(origin, direction, maxDistance, layerMask, triggers, q)) return {};
   return TheWorld().RaycastAll(q);
 }
 
@@ -53,7 +78,7 @@ bool Linecast(Vector3 start, Vector3 end, int layerMask, QueryTriggerInteraction
 bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                 int layerMask, QueryTriggerInteraction triggers) {
   physics_detail::World::RayQuery q;
-  if (!physics_detail::World::MakeRayQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
+  if (!MakeQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
     hit = RaycastHit{};
     return false;
   }

@@ -3,7 +3,6 @@
 // tie components to Bullet objects. Nothing outside this folder includes it.
 #include <btBulletDynamicsCommon.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -127,28 +126,8 @@ class World {
     int layerMask = ~0;
     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
   };
-  // A ray as Bullet takes it: two points, the far one cut at kMaxRayLengthForQueries.
-  // False for a direction of zero length, a distance that is not positive, or a ray too
-  // short for float to tell its ends apart. Inline: every ray query starts here.
-  static bool MakeRayQuery(const Vector3& origin, const Vector3& direction, float maxDistance, int mask,
-                           QueryTriggerInteraction t, RayQuery& q) {
-    const float sq = direction.sqrMagnitude();
-    if (sq < 1e-20f || !(maxDistance > 0)) return false;
-    const float len = maxDistance < kMaxRayLengthForQueries ? maxDistance : kMaxRayLengthForQueries;
-    // Most directions come in unit length already (down, a camera ray): skip the root.
-    const float d = sq - 1;
-    const float scale = (d < 1e-6f && d > -1e-6f) ? len : len / std::sqrt(sq);
-    q.from = ToBt(origin);
-    q.to = ToBt(origin + direction * scale);
-    q.length = len;
-    q.layerMask = mask;
-    q.triggers = t;
-    return (q.to - q.from).length2() > 0;
-  }
-  // The closest hit of the ray (origin, direction, maxDistance), as Physics::Raycast
-  // answers it; clears `hit` on a miss.
-  bool RaycastClosest(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers, RaycastHit& hit);
+  // The closest hit; clears `hit` on a miss.
+  bool RaycastClosest(const RayQuery& q, RaycastHit& hit);
   std::vector<RaycastHit> RaycastAll(const RayQuery& q);
   bool SphereCast(const RayQuery& q, float radius, RaycastHit& hit);
   std::vector<Collider*> OverlapSphere(const Vector3& c, float r, int mask, QueryTriggerInteraction t);

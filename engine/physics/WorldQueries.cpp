@@ -111,24 +111,21 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-bool World::RaycastClosest(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                           QueryTriggerInteraction triggers, RaycastHit& hit) {
-  RayQuery q;
-  if (MakeRayQuery(origin, direction, maxDistance, layerMask, triggers, q)) {
-    Flush();
-    ClosestRay cb(this, layerMask, HitsTriggers(triggers));
-    world_->rayTest(q.from, q.to, cb);
-    if (cb.best) {
-      FillGeometry(q.from, q.to, q.length, cb.fraction, cb.normal, cb.triangle, hit);
-      // A caller casting again with the same hit keeps its handle when it names the same
-      // collider: no count to take and give back.
-      if (hit.collider.get() != cb.best->col) hit.collider = cb.best->col;
-      return true;
-    }
+bool World::RaycastClosest(const RayQuery& q, RaycastHit& hit) {
+  Flush();
+  ClosestRay cb(this, q.layerMask, HitsTriggers(q.triggers));
+  world_->rayTest(q.from, q.to, cb);
+  if (!cb.best) {
+    // Every field, even when the collider the hit named has gone since (it reads empty,
+    // but its point and distance are still there).
+    hit = RaycastHit{};
+    return false;
   }
-  // A hit writes every field, so only a miss has a previous hit to clear.
-  if (hit.collider) hit = RaycastHit{};
-  return false;
+  FillGeometry(q.from, q.to, q.length, cb.fraction, cb.normal, cb.triangle, hit);
+  // A caller casting again with the same hit keeps its handle when it names the same
+  // collider: no count to take and give back.
+  if (hit.collider.get() != cb.best->col) hit.collider = cb.best->col;
+  return true;
 }
 
 std::vector<RaycastHit> World::RaycastAll(const RayQuery& q) {

@@ -247,6 +247,21 @@ TEST_F(QueryTest, OneHitCastIntoRepeatedlyHoldsOnlyTheLatestAnswer) {
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
   EXPECT_EQ(hit.collider->name(), "Far");
   EXPECT_NEAR(hit.distance, 5.9f, 1e-3f);
+  // A miss into a hit whose collider has gone leaves none of the old hit behind either.
+  for (bool badRay : {false, true}) {
+    SCOPED_TRACE(badRay ? "zero direction" : "nothing in the way");
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, kept, 100));
+    GameObject* far = kept.collider->gameObject();
+    engine::Destroy(far);
+    engine->Step();
+    ASSERT_EQ(kept.collider, nullptr);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, badRay ? Vector3::zero() : Vector3{0, 0, 1}, kept, 100));
+    EXPECT_EQ(kept.distance, 0);
+    EXPECT_TRUE(Near(kept.point, Vector3::zero(), 0));
+    EXPECT_EQ(kept.triangleIndex, -1);
+    Box("Far", {0, 0, 6}, {1, 1, 0.2f}, false);
+    engine->Step();
+  }
 }
 
 TEST_F(QueryTest, ZeroDirectionOrDistanceHitsNothing) {
