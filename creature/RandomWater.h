@@ -28,5 +28,5 @@ class RandomWater : public engine::Behaviour {
   void DestroyCall(engine::GameObject* water);
 
  private:
-  void PlaceTwo();
+  void PlaceTwo(const engine::Vector3* dried);
 };

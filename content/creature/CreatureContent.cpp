@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/creature/DrinkingWater.h"
 #include "content/creature/WildController.h"
 #include "content/island/IslandBuilder.h"
 #include "content/island/LandscapeKit.h"
@@ -10,6 +11,7 @@
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
 #include "creature/RandomDino.h"
+#include "creature/TestSpawn.h"
 #include "creature/manager.h"
 #include "creature/shared.h"
 #include "engine/animation/Animator.h"
@@ -293,6 +295,14 @@ RandomDino* PopulateIsland(manager& creatures, Terrain& terrain, const Vector3& 
   spawner->PlayerTrans = player;
   // The spawner counts only what it made: it tops the island up with a few more.
   spawner->CurrentNumber = 0;
+  // Springs to drink from inland, clear of the home, the map points and the start
+  // (the island builder's anchors).
+  std::vector<Vector3> keepClear = {centre};
+  for (const std::string& anchor : {std::string("Home"), std::string("PlayerStart")})
+    if (GameObject* go = GameObject::Find(anchor)) keepClear.push_back(go->transform()->position());
+  for (int i = 1; GameObject* go = GameObject::Find("MapPoint" + std::to_string(i)); ++i)
+    keepClear.push_back(go->transform()->position());
+  PlaceDrinkingWater(terrain, waterLevel, keepClear);
   return spawner;
 }
 
@@ -383,6 +393,10 @@ void BuildTestIsland() {
   m->treeLayer = LayerMask::GetMask({"Tree"});
   scenekit::MakeSun();
   PopulateIsland(*m, *isle.terrain, middle, isle.playerStart->transform(), isle.map.waterLevel);
+  // A tap drops a marker cube at the top of the view, to check what the camera sees;
+  // the viewer has no other use for taps, the player's island never gets it.
+  auto* marker = GameObject::Create("TestSpawn")->AddComponent<TestSpawn>();
+  marker->_Camera = cam;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // dinosaurs made from a species rig with their body, collider, record and controller,
 // the island's population (starting herds and the spawner), and the creature island
 // ("CreatureTestIsland"): the generated island with only its wild dinosaurs and an
-// overview camera, to watch the population live without a player.
+// overview camera, to watch the population live without a player; there a tap drops
+// a marker cube at the top of the view (TestSpawn).
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ const std::vector<content::DinoSpecies>& IslandSpecies();
 
 // Puts the island's life in the scene being built: a few herds and hunters of every
 // wild species around `centre` (on land, at least `clearance` from it), each in
-// `creatures`' list, and the spawner that keeps the population topped up around
-// `player`. Returns the spawner.
+// `creatures`' list, the spawner that keeps the population topped up around
+// `player`, and the water spawner with its springs (DrinkingWater.h). Returns the
+// population's spawner.
 RandomDino* PopulateIsland(manager& creatures, engine::Terrain& terrain, const engine::Vector3& centre,
                                  engine::Transform* player, float waterLevel, const Decorate& decorate = {},
                                  float clearance = 15);
