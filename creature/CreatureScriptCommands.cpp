@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "creature/RandomWater.h"
 #include "creature/WalkSceneLink.h"
 #include "creature/manager.h"
 #include "creature/shared.h"
@@ -244,6 +245,38 @@ ScriptResult SoakCreatures(Engine& engine, const ScriptWords& a) {
   return ScriptResult::Ok();
 }
 
+ScriptResult ExpectSprings(Engine&, const ScriptWords& a) {
+  double want;
+  if (!ParseScriptNumber(a[1], want)) return ScriptResult::BadArgs("expected a number, not \"" + a[1] + "\"");
+  RandomWater* w = RandomWater::Instance.get();
+  if (!w) return ScriptResult::GameError("this scene has no water spawner");
+  int open = 0;
+  for (const auto& water : w->Waters)
+    if (water && !water->IsDestroyRequested()) ++open;
+  bool held;
+  if (!Compare(open, a[0], want, held)) return ScriptResult::BadArgs("unknown comparison \"" + a[0] + "\"");
+  return ScriptResult::Check(held, Show(open) + " springs open");
+}
+
+// Puts the player's dinosaur in the middle of a spring, as if it had walked there.
+ScriptResult GoToSpring(Engine&, const ScriptWords& a) {
+  double index;
+  if (!ParseScriptNumber(a[0], index) || index < 0 || index != std::floor(index))
+    return ScriptResult::BadArgs("expected a spring number from 0, not \"" + a[0] + "\"");
+  RandomWater* w = RandomWater::Instance.get();
+  if (!w) return ScriptResult::GameError("this scene has no water spawner");
+  if (index >= static_cast<double>(w->Waters.size()) || !w->Waters[static_cast<size_t>(index)])
+    return ScriptResult::Expectation("there is no spring " + a[0] + " (" + Show(static_cast<double>(w->Waters.size())) +
+                                     " open)");
+  shared* player = FindCreature("player");
+  if (!player) return ScriptResult::GameError("no player dinosaur");
+  Vector3 p = w->Waters[static_cast<size_t>(index)]->transform()->position();
+  if (::manager* m = player->manager.get(); m && m->terrain)
+    p.y = m->terrain->SampleHeight(p) + m->terrain->GetPosition().y;
+  player->transform()->SetPosition(p);
+  return ScriptResult::Ok();
+}
+
 }  // namespace
 
 void RegisterCreatureScriptCommands(ScriptRegistry& registry) {
@@ -256,6 +289,10 @@ void RegisterCreatureScriptCommands(ScriptRegistry& registry) {
                 ScriptArgs::Exactly(3), SetCreature});
   registry.Add({"expect-creatures", "OP COUNT", "how many living creatures the scene's manager lists",
                 ScriptArgs::Exactly(2), ExpectCreatures});
+  registry.Add({"expect-springs", "OP COUNT", "how many drinking springs the island's water spawner has open",
+                ScriptArgs::Exactly(2), ExpectSprings});
+  registry.Add({"go-to-spring", "INDEX", "puts the player dinosaur in the middle of open spring INDEX (from 0)",
+                ScriptArgs::Exactly(1), GoToSpring});
   registry.Add({"soak-creatures", "SECONDS",
                 "lives the island that long and fails if a creature ends under the ground, stands awake in one "
                 "place for three minutes, or the memory grows; logs what it saw",

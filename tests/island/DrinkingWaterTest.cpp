@@ -163,6 +163,13 @@ TEST(DrinkingWater, ASpringThePlayerDrinksDryMakesWayForTwoNewOnes) {
   EXPECT_EQ(f.Errors(), "");
 }
 
+TEST(DrinkingWater, FromTheTalkingSceneIntoASpringAndDrinkingItDry) {
+  IslandFixture f("rapMove", 1280, 720, "OutDoor");
+  auto outcome = f.runner->RunFile(std::string(DINO_SOURCE_DIR) + "/tests/island/drink_at_a_spring.txt");
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(f.Errors(), "");
+}
+
 TEST(DrinkingWater, TheViewersTapDropsItsCubeAtTheTopOfTheView) {
   IslandFixture f("rapMove", 1280, 720, "CreatureTestIsland");
   f.Frames(30);
