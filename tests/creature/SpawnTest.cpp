@@ -210,6 +210,37 @@ TEST(WaterSpawner, WithOneOrNoneLeftEvenAStrangerRefills) {
   for (auto& water : w->Waters) EXPECT_EQ(water->transform()->position(), Vector3(1, 0, 1));
 }
 
+TEST(WaterSpawner, NeverOpensOneWhereOneStandsOrHasJustDriedUp) {
+  CreatureFixture f;
+  auto* w = GameObject::Create("RandomWater")->AddComponent<RandomWater>();
+  w->WaterTemplate = Prefab{"Drink", [](GameObject&) {}};
+  // Enough free places for the survivor, the dried one and two new ones.
+  w->RandomPoint = {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {4, 0, 4}, {5, 0, 5}};
+  w->HaveWater = {false, false, false, true, false};
+  f.eng->Step();
+  ASSERT_EQ(w->Waters.size(), 2u);
+  auto place = [&](GameObject* water) { return water->transform()->position(); };
+  EXPECT_NE(place(w->Waters[0]), place(w->Waters[1]));
+  for (int round = 0; round < 20; ++round) {
+    // Dry springs up until the last one makes two come: never on the place that has
+    // just dried up, the survivor's or the marked one.
+    Vector3 dried;
+    do {
+      dried = place(w->Waters[0]);
+      w->DestroyCall(w->Waters[0]);
+      f.eng->Step();
+    } while (w->Waters.size() != 3);
+    std::vector<Vector3> at;
+    for (auto& water : w->Waters) at.push_back(place(water));
+    EXPECT_NE(at[1], dried) << "round " << round;
+    EXPECT_NE(at[2], dried) << "round " << round;
+    EXPECT_NE(at[0], at[1]);
+    EXPECT_NE(at[0], at[2]);
+    EXPECT_NE(at[1], at[2]);
+    for (const Vector3& p : at) EXPECT_NE(p, Vector3(4, 0, 4)) << "the marked place";
+  }
+}
+
 TEST(TestSpawn, ATapDropsACubeAtTheMiddleOfTheViewsTopEdge) {
   CreatureFixture f;
   f.camera->transform()->SetPositionAndRotation({0, 10, -30}, Quaternion::Euler(20, 30, 0));
