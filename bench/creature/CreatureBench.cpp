@@ -3,8 +3,13 @@
 // animator, IK, ground) has about 16 us, and the record's own frame step with the
 // ground probe is meant to take under 3 us of that, flat in the number of creatures.
 //
+// BM_IslandFrame keeps the real island's density, so its cost a creature should not
+// change with N; BM_IslandFrameCrowded packs every N onto the one island and is there
+// to show what crowding costs.
+//
 //   cmake --preset release && cmake --build --preset release --target creature_bench
-//   ./build/release/bench/creature/creature_bench
+//   taskset -c 3 ./build/release/bench/creature/creature_bench --benchmark_filter=BM_IslandFrame \
+//     --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
