@@ -615,10 +615,8 @@ void LineDrawer::Begin(Vector2 world) {
   auto* rb = go->AddComponent<Rigidbody2D>();
   rb->SetBodyType(RigidbodyType2D::Kinematic);
   rb->SetMass(1);
-  auto* edge = go->AddComponent<EdgeCollider2D>();
-  edge->SetEdgeRadius(lineRadius);
-  edge->SetFriction(1.0f);  // drawn ramps stay where they land
-  edge->SetPoints({});
+  // The collider waits for the stroke's second point: a tap that never moves is not a
+  // line and has nothing to collide with.
   go->AddComponent<MeshFilter>(std::make_shared<Mesh>());
   auto mat = Material::Create("Line", lineColor);
   go->AddComponent<MeshRenderer>(mat);
@@ -638,7 +636,13 @@ void LineDrawer::Extend(Vector2 world) {
     ++added;
   }
   if (InkManager::_instance) InkManager::_instance->ReduceInk(static_cast<float>(added));
-  current_->GetComponent<EdgeCollider2D>()->SetPoints(points_);
+  auto* edge = current_->GetComponent<EdgeCollider2D>();
+  if (!edge) {
+    edge = current_->AddComponent<EdgeCollider2D>();
+    edge->SetEdgeRadius(lineRadius);
+    edge->SetFriction(1.0f);  // drawn ramps stay where they land
+  }
+  edge->SetPoints(points_);
   Remesh();
 }
 

@@ -30,6 +30,31 @@ TEST_F(PlayerInput, ATouchBubblesAFallingDinosaur) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// A child taps the puzzle's sky before drawing: a tap makes no line and is no fault to
+// log; the stroke that follows still becomes a line.
+TEST_F(PlayerInput, APuzzleTapIsQuietAndAStrokeStillDraws) {
+  PlayerRun r = Play(Script("wait 1\n"
+                            "tap-ui VizezoRiruHome\n"
+                            "wait 3\n"
+                            "tap-ui playBtn\n"
+                            "tap-ui singleBallBtn\n"
+                            "tap-ui Level1\n"
+                            "wait 3\n"
+                            "expect-scene VizezoRiruLevel\n"
+                            "tap 640 300\n"
+                            "wait 0.5\n"
+                            "tap 500 250\n"
+                            "wait 0.5\n"
+                            "expect-inactive Line\n"
+                            "expect-no-log \"needs two points apart\"\n"
+                            "swipe 450 250 750 250 0.4\n"
+                            "wait 0.5\n"
+                            "expect-active Line\n"
+                            "expect-no-log \"needs two points apart\"\n"),
+                     {"--scene", "SmallGames"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // The colouring book entered from the menu has its albums and pictures, on every visit.
 TEST_F(PlayerInput, TheColouringBookFromTheMenuHasItsPictures) {
   std::string visit =
