@@ -96,8 +96,11 @@ void EscapeEvent::Update() {
   if (!leaveTheApplication) {
     if (!sceneName.empty()) Engine::Get().scenes().LoadSceneAsync(sceneName);
   } else if (GameObject* dialog = paintfind::FindAny("ExitConfirmDialog")) {
-    if (auto* d = dialog->GetComponent<Dialog>()) d->Show();
-    else dialog->SetActive(true);
+    // Back answers the question that is up with "No", as a phone's back key closes the
+    // dialog on top; a child is never left pressing back at a question that stays.
+    const bool open = dialog->activeInHierarchy();
+    if (auto* d = dialog->GetComponent<Dialog>()) open ? d->Hide() : d->Show();
+    else dialog->SetActive(!open);
   }
 }
 

@@ -81,6 +81,38 @@ TEST_F(PlayerInput, TheColouringBookFromTheMenuHasItsPictures) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// In the colouring book's album list back asks before leaving; back again answers "No"
+// and keeps the child in the book; back and "Yes" leave for the mini-game menu.
+TEST_F(PlayerInput, BackAtTheColouringBooksQuestionClosesIt) {
+  PlayerRun r = Play(Script("wait 1\n"
+                            "tap-ui PaintSelectAlbum\n"
+                            "wait 3\n"
+                            "expect-scene PaintSelectAlbum\n"
+                            "key back\n"
+                            "frames 2\n"
+                            "expect-active ExitConfirmDialog\n"
+                            "key back\n"
+                            "frames 2\n"
+                            "expect-inactive ExitConfirmDialog\n"
+                            "wait 2\n"
+                            "expect-scene PaintSelectAlbum\n"
+                            "tap-ui Album1\n"
+                            "wait 2\n"
+                            "expect-scene PaintAlbum\n"
+                            "key back\n"
+                            "wait 2\n"
+                            "expect-scene PaintSelectAlbum\n"
+                            "key back\n"
+                            "frames 2\n"
+                            "tap-ui YesButton\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 3\n"
+                            "expect-scene SmallGames\n"),
+                     {"--scene", "SmallGames"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // Opening the time panel shows the time it is; only a press of a time button changes it.
 TEST_F(PlayerInput, OpeningTheTimePanelPressesNothing) {
   PlayerRun r = Play(Script("wait 1.5\n"
