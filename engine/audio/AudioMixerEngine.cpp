@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioMixerGroup.h"
 #include "engine/audio/AudioVoice.h"
 
 namespace engine {
@@ -41,6 +42,33 @@ void AudioMixerEngine::RemoveVoice(const AudioVoice* voice) {
   });
 }
 
+void AudioMixerEngine::FadeOut(std::shared_ptr<AudioVoice> voice, float seconds) {
+  if (!voice) return;
+  voice->beforeRender = nullptr;  // its owner is going
+  const int64_t frames = static_cast<int64_t>(std::max(0.0f, seconds) * static_cast<float>(sampleRate_));
+  if (!voice->IsPlaying() || voice->mute || frames <= 0) {
+    voice->Stop();
+    RemoveVoice(voice.get());
+    return;
+  }
+  AddVoice(voice);
+  Fading f;
+  f.mixer = voice->outputGroup ? voice->outputGroup->audioMixer() : nullptr;
+  f.fromVolume = voice->volume;
+  f.framesLeft = f.framesTotal = frames;
+  f.voice = std::move(voice);
+  fading_.push_back(std::move(f));
+}
+
+void AudioMixerEngine::StepFades(int frames) {
+  // Each block ends on the ramp's next point: a stream glides to it across the block, a
+  // clip takes it in steps of a block.
+  for (Fading& f : fading_) {
+    f.framesLeft = std::max<int64_t>(0, f.framesLeft - frames);
+    f.voice->volume = f.fromVolume * static_cast<float>(f.framesLeft) / static_cast<float>(f.framesTotal);
+  }
+}
+
 void AudioMixerEngine::AddMixer(const std::shared_ptr<AudioMixer>& mixer) {
   if (!mixer) return;
   for (const auto& w : mixers_) {
@@ -64,9 +92,17 @@ void AudioMixerEngine::Render(float* out, int frames) {
   int done = 0;
   while (done < frames) {
     const int n = std::min(kBlockFrames, frames - done);
+    StepFades(n);
     RenderBlock(out + static_cast<size_t>(done) * channels_, n);
     done += n;
   }
+  // Faded out, or stopped or paused on the way (a paused one would wait silent forever).
+  std::erase_if(fading_, [this](Fading& f) {
+    if (f.framesLeft > 0 && f.voice->IsPlaying()) return false;
+    f.voice->Stop();
+    RemoveVoice(f.voice.get());
+    return true;
+  });
 }
 
 void AudioMixerEngine::RenderBlock(float* out, int frames) {

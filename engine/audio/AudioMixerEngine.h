@@ -37,6 +37,13 @@ class AudioMixerEngine {
   /// is destroyed drops out by itself. Adding twice has no effect.
   void AddVoice(const std::shared_ptr<AudioVoice>& voice);
   void RemoveVoice(const AudioVoice* voice);
+  /// Takes over a playing voice whose owner is going away and lets it fall silent over
+  /// `seconds` instead of stopping dead (the music of a scene being left), keeping the
+  /// mixer of its group alive for as long; then the voice stops and is dropped. A voice
+  /// that is not playing, or muted, just stops.
+  void FadeOut(std::shared_ptr<AudioVoice> voice, float seconds);
+  /// Voices still fading out (for tests and tools).
+  int FadingVoices() const { return static_cast<int>(fading_.size()); }
   /// Mixers are registered automatically when a voice routes to one of their groups;
   /// adding one explicitly lets its effect tails keep ringing even with no voice left.
   void AddMixer(const std::shared_ptr<AudioMixer>& mixer);
@@ -56,11 +63,20 @@ class AudioMixerEngine {
 
  private:
   void RenderBlock(float* out, int frames);
+  void StepFades(int frames);
+
+  struct Fading {
+    std::shared_ptr<AudioVoice> voice;
+    std::shared_ptr<AudioMixer> mixer;  // the group's mixer, kept for the fade's length
+    float fromVolume = 1;
+    int64_t framesLeft = 0, framesTotal = 1;
+  };
 
   int sampleRate_;
   int channels_;
   std::vector<std::weak_ptr<AudioVoice>> voices_;
   std::vector<std::weak_ptr<AudioMixer>> mixers_;
+  std::vector<Fading> fading_;
   std::vector<float> history_;  // interleaved ring of kHistoryFrames frames
   int64_t framesRendered_ = 0;
   SpectrumAnalyzer analyzer_;

@@ -96,13 +96,31 @@ void AudioSource::OnEnable() {
   if (playOnAwake && (clip || stream)) Play();
 }
 
-void AudioSource::OnDisable() { voice_->Stop(); }
+void AudioSource::OnDisable() {
+  if (IsDestroyRequested())
+    End();
+  else
+    voice_->Stop();
+}
 
-void AudioSource::OnDestroy() {
-  voice_->Stop();
-  if (Engine* e = Engine::Current()) {
-    if (auto* audio = e->FindSystem<AudioSystem>()) audio->Mixer().RemoveVoice(voice_.get());
+void AudioSource::OnDestroy() { End(); }
+
+void AudioSource::End() {
+  if (ended_) return;
+  ended_ = true;
+  Sync();
+  voice_->beforeRender = nullptr;  // the hook points at this component
+  AudioSystem* audio = nullptr;
+  if (Engine* e = Engine::Current()) audio = e->FindSystem<AudioSystem>();
+  // Music and loops end with their scene; a short fade is kinder to the ear than a cut.
+  // A sound that ends by itself (a one-shot, a clip played once) stops as before.
+  const bool lasting = voice_->stream || (voice_->clip && voice_->loop);
+  if (audio && lasting) {
+    audio->Mixer().FadeOut(voice_, kEndFadeSeconds);
+    return;
   }
+  voice_->Stop();
+  if (audio) audio->Mixer().RemoveVoice(voice_.get());
 }
 
 }  // namespace engine

@@ -13,11 +13,13 @@ class AudioVoice;
 /// A sound player on an object. Set the public fields, then Play; changes to the fields
 /// take effect from the next block the mixer renders. Playback advances on audio time,
 /// so sounds go on while the game is paused by its time scale. Disabling the component
-/// or its object stops it.
+/// or its object stops it; destroying it stops a clip at once, while a stream or a
+/// looping clip fades out over kEndFadeSeconds (the music of a scene being left).
 ///
 /// Changing `clip` stops the clip that was playing (one-shots go on) and rewinds.
 class AudioSource : public Component {
  public:
+  static constexpr float kEndFadeSeconds = 0.4f;
   AudioSource();
   ~AudioSource() override;
 
@@ -65,7 +67,10 @@ class AudioSource : public Component {
  private:
   void Sync();
   void Register();
+  // The component is going: stop, or hand a lasting sound to the mixer to fade out.
+  void End();
   std::shared_ptr<AudioVoice> voice_;
+  bool ended_ = false;
 };
 
 }  // namespace engine

@@ -167,6 +167,48 @@ TEST_F(AudioSourceTest, DisablingOrDestroyingStopsTheSound) {
   EXPECT_LT(Peak(LastOutput(960)), 1e-6f);
 }
 
+// A looping sound whose object goes (its scene is left) falls silent over a short fade,
+// through the group it played in even when that group's mixer went with the scene; a
+// paused one is dropped at once. The fade leaves nothing behind in the mixer.
+TEST_F(AudioSourceTest, DestroyingALoopFadesItOut) {
+  auto mixer = AudioMixer::Create("Scene");
+  auto group = mixer->AddGroup("Music");
+  group->volume = 0.5f;
+  source_->clip = ClipOf(Sine(440, 2.0f, 10000), 10000);
+  source_->loop = true;
+  source_->outputAudioMixerGroup = group;
+  source_->Play();
+  eng_->RunFrames(3);
+  const float full = Peak(LastOutput(960));
+  ASSERT_GT(full, 0.1f);
+  Destroy(go_);
+  eng_->RunFrames(1);  // the object goes at the end of the frame; then its scene's mixer
+  mixer.reset();
+  group.reset();
+  auto& engine = eng_->System<AudioSystem>().Mixer();
+  eng_->RunFrames(1);
+  EXPECT_EQ(engine.FadingVoices(), 1);
+  const float early = Peak(LastOutput(960));
+  EXPECT_GT(early, 0.5f * full) << "cut instead of faded";
+  EXPECT_LT(early, full * 1.01f) << "louder without its group";
+  eng_->RunFrames(8);
+  EXPECT_LT(Peak(LastOutput(960)), early);
+  eng_->RunFrames(20);
+  EXPECT_LT(Peak(LastOutput(960)), 1e-6f);
+  EXPECT_EQ(engine.FadingVoices(), 0);
+
+  GameObject* paused = GameObject::Create("Paused");
+  auto* s = paused->AddComponent<AudioSource>();
+  s->clip = ClipOf(Sine(440, 2.0f, 10000), 10000);
+  s->loop = true;
+  s->Play();
+  eng_->RunFrames(2);
+  s->Pause();
+  Destroy(paused);
+  eng_->RunFrames(1);
+  EXPECT_EQ(engine.FadingVoices(), 0);
+}
+
 TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenTheObjectWakes) {
   eng_->BeginConstruction();
   auto* go = GameObject::Create("Ambience");

@@ -62,6 +62,44 @@ TEST_F(SoundJourney, MusicPlaysInTheTalkingSceneAndTheMenuAndTheMixNeverClips) {
   EXPECT_GT(Rms(*mix, 17.0f, 24.0f), 0.003f) << "the menu is silent";
 }
 
+// Leaving the talking scene for the island, the music and the meadow fade out over the
+// moment the loading screen comes up instead of stopping dead: just before the loading
+// screen's quiet the mix has already fallen far below the music it was playing.
+TEST_F(SoundJourney, LeavingTheTalkingSceneFadesItsMusicOut) {
+  const std::string wav = (dir / "mix.wav").string();
+  PlayerRun r = Play(Script("wait 7\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "wait 3\n"
+                            "expect-audio-playing Music\n"
+                            "tap-ui GoMoveModel\n"
+                            "wait 1\n"
+                            "close-any-ad\n"
+                            "wait 1\n"
+                            "expect-scene LoadingScene\n"),
+                     {"--audio-out", wav});
+  ASSERT_TRUE(r.ok()) << r.err;
+  auto mix = engine::AudioClip::LoadWav(wav);
+  ASSERT_TRUE(mix);
+  // Where the loading screen's quiet begins: the first half second of near silence once
+  // the talking scene has been playing a while.
+  const float step = 0.01f;
+  float quiet = -1;
+  for (float t = 12.0f; t + 0.5f < mix->length(); t += step) {
+    bool silent = true;
+    for (float u = t; silent && u < t + 0.5f; u += step) silent = Rms(*mix, u, u + step) < 1e-4f;
+    if (silent) {
+      quiet = t;
+      break;
+    }
+  }
+  ASSERT_GT(quiet, 13.0f) << "no quiet after leaving the talking scene";
+  const float playing = Rms(*mix, quiet - 1.5f, quiet - 0.6f);
+  EXPECT_GT(playing, 0.003f) << "the talking scene was silent before it was left";
+  EXPECT_LT(Rms(*mix, quiet - 0.05f, quiet), 0.25f * playing) << "the music stopped dead";
+}
+
 // The puzzle's Music and Sound buttons are the player's settings for the whole game:
 // switched off there, the talking scene comes back without music or ambience.
 TEST_F(SoundJourney, ThePuzzlesMusicAndSoundButtonsSilenceTheTalkingScene) {
