@@ -426,7 +426,7 @@ GameObject* BuildDinosaur(DinoSpecies species, const DinoBuildSettings& settings
       r->bones.assign(bones.begin(), bones.end());
       // A soft rim of light round the figure, kept whatever coat the body wears.
       engine::MaterialPropertyBlock rim;
-      rim.SetFloat("_Rim", 0.45f);
+      rim.SetFloat("_Rim", kBodyRim);
       r->SetPropertyBlock(rim);
     }
     GameObject* go = GameObject::Create(p.body ? "torso_part" : p.name, bones[p.bone]);

@@ -47,6 +47,9 @@ enum class DinoSpecies {
   Tyrannosaurus,
 };
 
+// The soft rim of light round a dinosaur's body, whatever coat it wears.
+inline constexpr float kBodyRim = 0.45f;
+
 inline constexpr DinoSpecies kAllSpecies[] = {
     DinoSpecies::Ankylosaurus,       DinoSpecies::Compsognathus,   DinoSpecies::Raptor,
     DinoSpecies::Microraptor,        DinoSpecies::Carnotaurus,     DinoSpecies::Allosaurus,

@@ -14,6 +14,7 @@
 #include "content/scenes/Managers.h"
 #include "content/scenes/SceneKit.h"
 #include "content/talking/FramingCamera.h"
+#include "content/talking/ViewRim.h"
 #include "content/talking/MicrophoneNotice.h"
 #include "content/soundscape/Soundscape.h"
 #include "content/talking/OutDoorUi.h"
@@ -343,6 +344,7 @@ OutDoorContent BuildOutDoor(content::DinoSpecies species, const OutDoorExtras& e
   // Large, whole and clear of the buttons wherever it goes. Before the performances, so
   // the camera stands framed when they take its pose as the one to come back to.
   if (extras.framing) AddFramingCamera(out.camera, body);
+  body->AddComponent<ViewRim>();
   if (extras.bigActionScenes) {
     talking_actions::BigActionSceneInputs actions;
     actions.dinosaur = body;

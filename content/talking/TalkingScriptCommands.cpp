@@ -1,6 +1,7 @@
 #include "content/talking/TalkingScriptCommands.h"
 
 #include "content/talking/FramingCamera.h"
+#include "content/talking/ViewRim.h"
 
 #include <algorithm>
 
@@ -184,6 +185,20 @@ ScriptResult FramedCommand(Engine& engine, const ScriptWords& args) {
                                                           "% of the screen's height" + where());
 }
 
+// The rim light the talking dinosaur's body is drawn with, against a bound.
+ScriptResult RimCommand(Engine& engine, const ScriptWords& args) {
+  if (args[0] != "<" && args[0] != ">") return ScriptResult::BadArgs("not < or >: " + args[0]);
+  char* end = nullptr;
+  const double bound = std::strtod(args[1].c_str(), &end);
+  if (args[1].empty() || *end != '\0') return ScriptResult::BadArgs("not a number: " + args[1]);
+  PlayerAniController* player = nullptr;
+  for (GameObject* go : engine.objects())
+    if (!go->IsDestroyRequested() && (player = go->GetComponent<PlayerAniController>())) break;
+  const float rim = player ? TalkingBodyRim(player->gameObject()) : -1;
+  if (rim < 0) return ScriptResult::Expectation("the scene has no talking dinosaur with a rim light");
+  return ScriptResult::Check(args[0] == "<" ? rim < bound : rim > bound, "the rim is " + std::to_string(rim));
+}
+
 ScriptResult TapObject(Engine& engine, const ScriptWords& args) {
   Vector2 p;
   std::string why;
@@ -207,6 +222,8 @@ void RegisterTalkingScriptCommands(ScriptRegistry& registry) {
   registry.Add({"expect-framed", "[SHARE]",
                 "the talking dinosaur is wholly on screen, behind no control, at least SHARE (0.3) of the screen tall",
                 ScriptArgs::Between(0, 1), FramedCommand});
+  registry.Add({"expect-rim", "< | > VALUE", "the talking dinosaur's body is drawn with a rim light below or above VALUE",
+                ScriptArgs::Exactly(2), RimCommand});
   registry.Add({"expect-anim", "PARAM VALUE",
                 "the talking dinosaur's animator parameter has VALUE (a number, true, false)", ScriptArgs::Exactly(2),
                 AnimCommand});

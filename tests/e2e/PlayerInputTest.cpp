@@ -113,6 +113,20 @@ TEST_F(PlayerInput, BackAtTheColouringBooksQuestionClosesIt) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// Seen from the front the talking dinosaur keeps its full rim of light; when a charge
+// takes it away from the camera its back is drawn with a gentler one, not a milky film.
+TEST_F(PlayerInput, TheDinosaursBackIsNotWashedOutByItsRim) {
+  PlayerRun r = Play(Script("wait 8\n"
+                            "close-any-ad\n"
+                            "wait 4\n"
+                            "expect-scene OutDoor\n"
+                            "expect-rim > 0.4\n"
+                            "tap-ui BigAction4\n"
+                            "wait 3.6\n"
+                            "expect-rim < 0.25\n"));
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // Opening the time panel shows the time it is; only a press of a time button changes it.
 TEST_F(PlayerInput, OpeningTheTimePanelPressesNothing) {
   PlayerRun r = Play(Script("wait 1.5\n"
