@@ -494,6 +494,19 @@ TEST_F(PhysicsBallGame, TrickyLevelsForgiveAChildsNearMisses) {
   }
 }
 
+// Multi level 27 (the bombs under a long ramp) took a line drawn from the shelf's very
+// tip: higher, lower, shorter or a little to the right and it was lost. Its shelf now has
+// a nose to rest the line on and a red strip before the cup for a ball the bombs toss
+// along the floor. A line tilted the other way still starts under the nose and falls.
+TEST_F(PhysicsBallGame, MultiLevel27TakesAChildsLine) {
+  const auto data = physicsball::ModeLevels(1);
+  ASSERT_GE(data.size(), 27u);
+  const auto& solution = data[26].solution;
+  for (const childlike::Variant& v : childlike::Variants())
+    if (std::string(v.what) != "tilted") EXPECT_TRUE(Wins(1, 27, childlike::Apply(v, solution))) << v.what;
+  for (int late : {12, 30, 60}) EXPECT_TRUE(Wins(1, 27, solution, late)) << "drawn " << late << " frames late";
+}
+
 TEST_F(PhysicsBallGame, StrokesDoNotStartOnTheInterface) {
   OpenLevel(0, 1);
   auto* drawer = GameObject::Find("LineDrawer")->GetComponent<LineDrawer>();
