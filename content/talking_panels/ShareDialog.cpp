@@ -8,12 +8,19 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 
 using namespace engine;
 
 namespace panels {
+
+namespace {
+// The card with a screenshot's picture, and the band the picture takes of it.
+constexpr float kCardHeight = 400, kPictureBand = 130;
+}  // namespace
 
 ShareDialog::ShareDialog() {
   Expose("Copy", &ShareDialog::Copy);
@@ -49,6 +56,12 @@ void ShareDialog::Show(const ShareRequest& request) {
     SharePicture->texture = picture_;
     SharePicture->gameObject()->SetActive(picture_ != nullptr);
   }
+  // Text alone closes up under the subject instead of leaving the picture's place empty.
+  const float height = picture_ ? kCardHeight : kCardHeight - kPictureBand;
+  if (Card && Card->sizeDelta.y != height) {
+    Card->sizeDelta.y = height;
+    theme::Style(Card->gameObject()->GetComponent<Image>(), Card->sizeDelta);
+  }
   if (SharePanel) SharePanel->SetActive(true);
 }
 
@@ -73,9 +86,10 @@ void ShareDialogSheet::Share(const ShareRequest& request) {
 ShareDialog* BuildShareDialog(Transform* canvas) {
   Transform* root = canvas;
   GameObject* panel = MakeModal("ShareDialog", root);
-  Transform* card = MakeCard(panel->transform(), {620, 400});
+  Transform* card = MakeCard(panel->transform(), {620, kCardHeight});
   auto* dialog = panel->AddComponent<ShareDialog>();
   dialog->SharePanel = panel;
+  dialog->Card = RectTransform::Of(card->gameObject());
   dialog->TitleText = theme::MakeTitle("TitleText", card, Box({0.5f, 1}, {0, -30}, {560, 40}), "", 28, kInk);
   dialog->SubjectText = ui::MakeText("SubjectText", card, Box({0.5f, 1}, {0, -70}, {560, 30}), "", 22, kMuted);
   dialog->SharePicture = ui::MakeRawImage("SharePicture", card, Box({0.5f, 1}, {0, -160}, {240, 144}), nullptr);

@@ -15,6 +15,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class RawImage;
+class RectTransform;
 class Text;
 }  // namespace engine
 
@@ -23,6 +24,7 @@ namespace panels {
 class ShareDialog : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> SharePanel;
+  engine::Ref<engine::RectTransform> Card;  // shorter when there is no picture to show
   engine::Ref<engine::Text> TitleText;
   engine::Ref<engine::Text> SubjectText;
   engine::Ref<engine::Text> BodyText;

@@ -121,6 +121,12 @@ TEST_F(MenuTest, SharingSendsTheStoreLinkThroughTheShareDialog) {
                     "you.Come join me! ");
   EXPECT_FALSE(r.picture.has_value());
   EXPECT_TRUE(panels.share->isOpen());
+  eng->Step();
+  // Text alone: no empty band where a screenshot would be, between the subject and it.
+  const Rect subject = RectTransform::Of(panels.share->SubjectText->gameObject())->ScreenRect();
+  const Rect body = RectTransform::Of(panels.share->BodyText->gameObject())->ScreenRect();
+  EXPECT_LT(subject.y - body.yMax(), 0.1f * eng->screen().height) << "a gap over the text";
+  EXPECT_GT(subject.y, body.yMax()) << "the subject overlaps the text";
   panels.share->Copy();
   EXPECT_EQ(Application::ClipboardText(), r.text);
   panels.share->CloseShareDialog();
