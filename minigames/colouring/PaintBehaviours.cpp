@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "minigames/colouring/CameraControls.h"
 #include "minigames/colouring/PaintFind.h"
@@ -91,8 +92,37 @@ void SceneStartup::Start() {
   UIEvents::TrackDesign("EnterScene:" + Engine::Get().scenes().GetActiveScene().name);
 }
 
+namespace {
+// What back closes before it leaves a scene, topmost first, and the control of each
+// that a tap would close it with: back answers as the child's own tap does, so the
+// painting's state (its brush, whether it may be painted) comes out the same.
+struct BackCloses {
+  const char* panel;
+  const char* button;
+};
+constexpr BackCloses kBackCloses[] = {
+    {"ColourPicker", "PickerClose"},
+    {"TrashConfirmDialog", "NoButton"},
+    {"Panel_Complete", "YesButton"},
+};
+
+bool CloseTopmostPanel() {
+  for (const BackCloses& entry : kBackCloses) {
+    GameObject* panel = paintfind::FindAny(entry.panel);
+    if (!panel || !panel->activeInHierarchy()) continue;
+    Transform* control = panel->transform()->FindDeep(entry.button);
+    Button* button = control ? control->gameObject()->GetComponent<Button>() : nullptr;
+    if (button) button->Press();
+    else panel->SetActive(false);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 void EscapeEvent::Update() {
   if (!Input::GetKeyDown(KeyCode::Escape)) return;
+  if (CloseTopmostPanel()) return;
   if (!leaveTheApplication) {
     if (!sceneName.empty()) Engine::Get().scenes().LoadSceneAsync(sceneName);
   } else if (GameObject* dialog = paintfind::FindAny("ExitConfirmDialog")) {

@@ -113,6 +113,40 @@ TEST_F(PlayerInput, BackAtTheColouringBooksQuestionClosesIt) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// While painting, back closes what is open over the picture before it leaves: the
+// colour picker, then the Clear question (answered "No", the picture kept); with
+// nothing open it goes back to the album as before.
+TEST_F(PlayerInput, BackWhilePaintingClosesThePickerAndTheClearQuestionFirst) {
+  PlayerRun r = Play(Script("wait 1\n"
+                            "tap-ui PaintSelectAlbum\n"
+                            "wait 3\n"
+                            "tap-ui Album1\n"
+                            "wait 2\n"
+                            "tap-ui Shape1\n"
+                            "wait 3\n"
+                            "expect-scene PaintGame\n"
+                            "tap-ui ColourPickerButton\n"
+                            "frames 2\n"
+                            "expect-active ColourPicker\n"
+                            "key back\n"
+                            "wait 2\n"
+                            "expect-inactive ColourPicker\n"
+                            "expect-scene PaintGame\n"
+                            "tap-ui TrashButton\n"
+                            "frames 2\n"
+                            "expect-active TrashConfirmDialog\n"
+                            "key back\n"
+                            "wait 2\n"
+                            "expect-inactive TrashConfirmDialog\n"
+                            "expect-scene PaintGame\n"
+                            "expect-log \"Trash Confirm Dialog : No button clicked\"\n"
+                            "key back\n"
+                            "wait 2\n"
+                            "expect-scene PaintAlbum\n"),
+                     {"--scene", "SmallGames"});
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
 // Seen from the front the talking dinosaur keeps its full rim of light; when a charge
 // takes it away from the camera its back is drawn with a gentler one, not a milky film.
 TEST_F(PlayerInput, TheDinosaursBackIsNotWashedOutByItsRim) {
