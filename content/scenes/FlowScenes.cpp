@@ -104,7 +104,9 @@ void BuildIslandLoading(const char* objectName, const char* title) {
   FlatCamera(Color{0.20f, 0.45f, 0.60f, 1});
   Canvas* canvas = ui::MakeCanvas("Canvas");
   RectTransform* adRect = ui::MakeRect("AdRect", canvas->transform(), UiRect::At({0, 1}, {20, -20}, {360, 300}));
-  theme::MakeTitle("Loading", canvas->transform(), UiRect::At({0.5f, 0.5f}, {120, 40}, {460, 60}), title, 36, kCream);
+  // The title keeps to the middle of the screen: the advertisement area only places the
+  // native overlay, which these screens render but never show.
+  theme::MakeTitle("Loading", canvas->transform(), UiRect::At({0.5f, 0.5f}, {0, 40}, {460, 60}), title, 36, kCream);
   Image* bar = MakeBar(canvas->transform(), "ProgressBar", UiRect::At({0.5f, 0}, {0, 60}, {420, 28}));
   RectTransform* track = ui::MakeRect("DinoTrack", canvas->transform(), UiRect::At({0.5f, 0}, {0, 110}, {420, 60}));
   // A paw badge that walks along the bar as the island loads.

@@ -2,8 +2,10 @@
 // control, an open panel's card or a banner), at the screen shapes the game runs on, with
 // and without advertisement fill. The scripts reach each scene and panel through taps,
 // as a player does.
+#include <algorithm>
 #include <string>
 
+#include "engine/platform/PngCodec.h"
 #include "tests/e2e/PlayerRun.h"
 
 namespace e2e {
@@ -53,6 +55,49 @@ TEST_P(LayoutTest, TheTalkingDinosaurStaysFramed) {
     PlayerRun r = Play(Script(FramingScript(s.share)), {"--scene", "OutDoor", "--talking-species", s.name, "--size",
                                                          GetParam().size, "--ads", GetParam().ads});
     EXPECT_TRUE(r.ok()) << r.err;
+  }
+}
+
+// The middle, in pixels from the left, of the cream title text in the upper part of a
+// loading screen's picture (the bar and the paw badge sit lower down); -1 without one.
+double TitleMiddle(const engine::PixelImage& picture) {
+  int left = picture.width, right = -1;
+  for (int y = 0; y < picture.height * 6 / 10; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.rgba[static_cast<size_t>(y) * picture.RowBytes() + static_cast<size_t>(x) * 4];
+      if (p[0] > 225 && p[1] > 215 && p[2] > 170 && p[2] < 235) left = std::min(left, x), right = std::max(right, x);
+    }
+  return right < 0 ? -1 : (left + right) / 2.0;
+}
+
+// The loading screens to the island and back home, reached from the talking scene's
+// island button and the island's home button: their titles stand in the middle of the
+// screen (the advertisement area beside them shows no advertisement).
+TEST_P(LayoutTest, TheIslandLoadingTitlesAreCentred) {
+  const std::string to = (dir / "to.png").string(), back = (dir / "back.png").string();
+  PlayerRun r = Play(Script("wait 8\n"
+                            "close-any-ad\n"
+                            "wait 1\n"
+                            "tap-ui GoMoveModel\n"
+                            "frames 3\n"
+                            "expect-scene LoadingScene\n"
+                            "screenshot " + to + "\n"
+                            "wait 10\n"
+                            "expect-scene WalkSceneIsland\n"
+                            "tap-ui GoHome\n"
+                            "frames 3\n"
+                            "expect-scene LoadingSceneBack\n"
+                            "screenshot " + back + "\n"),
+                     {"--scene", "OutDoor", "--size", GetParam().size, "--ads", GetParam().ads});
+  ASSERT_TRUE(r.ok()) << r.err;
+  for (const std::string& shot : {to, back}) {
+    SCOPED_TRACE(shot);
+    std::string error;
+    auto picture = engine::PngCodec().DecodeFile(shot, &error);
+    ASSERT_TRUE(picture) << error;
+    const double middle = TitleMiddle(*picture);
+    ASSERT_GE(middle, 0) << "no title found";
+    EXPECT_NEAR(middle, picture->width / 2.0, picture->width * 0.02);
   }
 }
 
