@@ -202,7 +202,11 @@ MeshPtr MakeTalkingHead(const RigLayout& rig) {
   mesh->RecalculateBounds();
   const size_t n = mesh->vertices.size();
   for (const FaceShape& shape : kFaceShapes) {
-    std::vector<Vector3> d(n);
+    // The lids turn their faces with them: a shut upper lid faces out of the head as the
+    // skin round it does, not still up at the sky as it did open (lit like the top of
+    // the head, it showed as a pale disc). The eyeball keeps its normals: it is hidden
+    // where it is squashed.
+    std::vector<Vector3> d(n), dn(n);
     for (size_t i = 0; i < n; ++i) {
       const int eye = owner[i];
       const Vector3& v = mesh->vertices[i];
@@ -230,8 +234,9 @@ MeshPtr MakeTalkingHead(const RigLayout& rig) {
       }
       to = c + (to - c) * shape.scale;
       d[i] = to - v;
+      if (piece[i] != Piece::Ball) dn[i] = (to - c).normalized() - mesh->normals[i];
     }
-    mesh->AddBlendShape(shape.name, d);
+    mesh->AddBlendShape(shape.name, d, dn);
   }
   mesh->MarkModified();
   return mesh;

@@ -333,6 +333,51 @@ TEST_F(RigTest, TalkingEyesClosedShapeFlattensTheEyes) {
   }
 }
 
+// A shut lid faces out of the head as the skin round it does, so the light shades it
+// like the side of the head it lies on; with the faces it had open (up, at the sky) a
+// sleeping eye showed as a flat pale disc. For the blink's one-eyed shapes too.
+TEST_F(RigTest, ShutLidsFaceOutOfTheHeadLikeTheSkinRoundThem) {
+  for (DinoSpecies species : {DinoSpecies::Tyrannosaurus, DinoSpecies::Raptor}) {
+    GameObject* dino = content::BuildDinosaur(species, {"Talker", DinoRole::Talking, nullptr, {}, {}, 0});
+    SkinnedMeshRenderer* face = nullptr;
+    for (auto* r : dino->GetComponentsInChildren<SkinnedMeshRenderer>())
+      if (r->mesh() && r->mesh()->blendShapeCount() > 7) face = r;
+    ASSERT_TRUE(face);
+    struct Shut {
+      const char* shape;
+      std::vector<const char*> eyes;
+    };
+    for (const Shut& shut : {Shut{"eyesClosed", {"pupil_L", "pupil_R"}}, Shut{"squintLeft", {"pupil_L"}},
+                             Shut{"squintRight", {"pupil_R"}}}) {
+      SCOPED_TRACE(std::string(content::Info(species).displayName) + " " + shut.shape);
+      const int index = face->mesh()->GetBlendShapeIndex(shut.shape);
+      ASSERT_GE(index, 0);
+      for (int i = 0; i < face->mesh()->blendShapeCount(); ++i) face->SetBlendShapeWeight(i, i == index ? 100 : 0);
+      Mesh baked = *face->mesh();
+      face->BakeBlendShapes(baked);
+      const engine::SubMesh lids = baked.GetSubMesh(0);
+      for (const char* name : shut.eyes) {
+        Transform* pupil = dino->transform()->FindDeep(name);
+        ASSERT_TRUE(pupil) << name;
+        const Vector3 centre = face->transform()->InverseTransformPoint(pupil->position());
+        const float side = centre.x >= 0 ? 1.0f : -1.0f;
+        // This eye's lids as seen from beside the head: the half that stands out of the skin.
+        int seen = 0, facingOut = 0;
+        std::set<uint32_t> counted;
+        for (uint32_t i = lids.indexStart; i < lids.indexStart + lids.indexCount; ++i) {
+          const uint32_t v = baked.indices[i];
+          const Vector3 out = baked.vertices[v] - centre;
+          if (baked.vertices[v].x * side <= 0 || out.normalized().x * side < 0.5f || !counted.insert(v).second) continue;
+          ++seen;
+          if (Vector3::Dot(baked.normals[v], out.normalized()) > 0.9f) ++facingOut;
+        }
+        ASSERT_GT(seen, 10) << name;
+        EXPECT_EQ(facingOut, seen) << name;
+      }
+    }
+  }
+}
+
 TEST_F(RigTest, SleepActionClosesAndOpensTheEyesThroughEvents) {
   auto clip = content::MakeProceduralClip(DinoSpecies::Tyrannosaurus, "Trex|ActionSleep", "ActionSleep");
   ASSERT_EQ(clip->events.size(), 2u);
