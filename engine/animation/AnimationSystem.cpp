@@ -25,6 +25,19 @@ int AnimationSystem::animatorCount() const {
   return static_cast<int>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
 }
 
+std::vector<AnimatorBindingPtr> AnimationSystem::Bindings(const AnimatorControllerPtr& controller,
+                                                          const AnimationClipLibraryPtr& clips) {
+  // Bindings of rigs no longer in the scene go; the rest are few (one per rig and
+  // controller), so a plain search does.
+  std::erase_if(bindings_, [](const std::weak_ptr<const AnimatorBinding>& w) { return w.expired(); });
+  std::vector<AnimatorBindingPtr> out;
+  for (const auto& w : bindings_)
+    if (AnimatorBindingPtr b = w.lock(); b && b->MadeFrom(controller, clips)) out.push_back(std::move(b));
+  return out;
+}
+
+void AnimationSystem::AddBinding(const AnimatorBindingPtr& binding) { bindings_.push_back(binding); }
+
 void AnimationSystem::OnAnimate() {
   const TimeState& time = engine_.time();
   stepping_ = true;
@@ -33,8 +46,9 @@ void AnimationSystem::OnAnimate() {
   for (size_t i = 0; i < count; ++i) {
     Animator* a = animators_[i];
     if (!a) continue;
-    // A crowd too big for the caches: the animator two ahead fetches its own state,
-    // the next one its bones, while this one runs.
+    // A crowd too big for the caches: the animators ahead fetch their data a link of
+    // its pointer chain at a time while this one runs.
+    if (i + 3 < count && animators_[i + 3]) animators_[i + 3]->PrefetchSelf();
     if (i + 2 < count && animators_[i + 2]) animators_[i + 2]->PrefetchOwnState();
     if (i + 1 < count && animators_[i + 1]) animators_[i + 1]->PrefetchBones();
     a->Update(a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime);

@@ -4,6 +4,9 @@
 // the registry of state-behaviour types that controllers name.
 #include <vector>
 
+#include "engine/animation/AnimatorBinding.h"
+#include "engine/animation/AnimatorController.h"
+
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/core/Engine.h"
 
@@ -25,12 +28,23 @@ class AnimationSystem final : public EngineSystem {
 
   void OnAnimate() override;
 
+  // The bindings animators made, kept while some animator uses one, so the next animator
+  // of the same rig takes one instead of making its own.
+  std::vector<AnimatorBindingPtr> Bindings(const AnimatorControllerPtr& controller,
+                                           const AnimationClipLibraryPtr& clips);
+  void AddBinding(const AnimatorBindingPtr& binding);
+  // The pose buffers an animator blends in: only a scratch of its evaluation, so every
+  // animator uses the same two and they stay in the caches across a crowd.
+  std::vector<BonePose>& poseScratch(int which) { return poseScratch_[which]; }
+
  private:
   Engine& engine_;
   StateBehaviourRegistry behaviours_;
   std::vector<Animator*> animators_;  // null slots are compacted after a step
   bool stepping_ = false;
   bool holes_ = false;
+  std::vector<std::weak_ptr<const AnimatorBinding>> bindings_;
+  std::vector<BonePose> poseScratch_[2];
 };
 
 }  // namespace engine

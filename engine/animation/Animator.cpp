@@ -260,92 +260,146 @@ void Animator::Bind() {
   bones_.clear();
   liveBones_.clear();
   restPose_.clear();
-  channels_.clear();
   missingPaths_.clear();
+  binding_.reset();
+  for (auto& lr : layers_) {
+    lr.states = {};
+    lr.behaviours.clear();
+  }
   if (!controller_ || !gameObject()) return;
-  Transform* self = transform();
+  system_ = &gameObject()->engine().System<AnimationSystem>();
   renderers_.clear();
   for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) renderers_.push_back(r);
-  std::unordered_map<std::string, int> boneByPath;
+  // A crowd is many creatures of a few rigs: the first of each makes the binding (which
+  // hashes every curve's path), the others only look up its bones.
+  for (const AnimatorBindingPtr& known : system_->Bindings(controller_, clips_))
+    if (FindBones(*known)) {
+      binding_ = known;
+      break;
+    }
+  if (!binding_) {
+    binding_ = MakeBinding();
+    system_->AddBinding(binding_);
+  }
+  for (const auto& bone : bones_) restPose_.push_back({bone->localPosition(), bone->localRotation()});
+  missingPaths_ = binding_->missingPaths;
+  // This animator's own share: its warnings and its state behaviours.
   const std::string owner = gameObject()->name();
   for (size_t l = 0; l < layers_.size(); ++l) {
     LayerRuntime& lr = layers_[l];
     const auto& layerDef = controller_->layers[l];
-    lr.states.clear();
-    lr.states.resize(layerDef.states.size());
+    lr.states = binding_->layers[l];
     for (size_t si = 0; si < layerDef.states.size(); ++si) {
       const AnimatorState& s = layerDef.states[si];
-      StateRuntime& st = lr.states[si];
-      st.nameHash = StringToHash(s.name);
-      st.fullPathHash = StringToHash(layerDef.name + "." + s.name);
-      st.tagHash = StringToHash(s.tag);
-      if (!s.clip.empty()) {
-        st.clip = clips_ ? clips_->Find(s.clip) : nullptr;
-        if (!st.clip)
-          WarnOnce("clip:" + s.clip, "Animator on " + owner + ": state \"" + s.name + "\" plays missing clip \"" +
-                                         s.clip + "\"");
+      const AnimatorBinding::State& st = lr.states[si];
+      if (!s.clip.empty() && !st.clip)
+        WarnOnce("clip:" + s.clip, "Animator on " + owner + ": state \"" + s.name + "\" plays missing clip \"" +
+                                       s.clip + "\"");
+      for (int m : st.missingFirstHere) {
+        const std::string& path = binding_->missingPaths[m];
+        WarnOnce("bone:" + path, "Animator on " + owner + ": clip \"" + st.clip->name + "\" animates missing bone \"" +
+                                     path + "\"");
       }
-      st.length = st.clip ? st.clip->length : 1.0f;
-      st.loop = s.loop.value_or(st.clip ? st.clip->loop : false);
-      if (st.clip) {
-        for (const BoneCurve& c : st.clip->curves) {
-          auto it = boneByPath.find(c.path);
-          int index;
-          if (it == boneByPath.end()) {
-            Transform* bone = c.path.empty() ? nullptr : self->Find(c.path);
-            if (!bone) {
-              index = -1;
-              missingPaths_.push_back(c.path);
-              WarnOnce("bone:" + c.path, "Animator on " + owner + ": clip \"" + st.clip->name +
-                                             "\" animates missing bone \"" + c.path + "\"");
-            } else {
-              index = static_cast<int>(bones_.size());
-              bones_.push_back(bone);
-              restPose_.push_back({bone->localPosition(), bone->localRotation()});
-              channels_.push_back(0);
-            }
-            boneByPath.emplace(c.path, index);
-          } else {
-            index = it->second;
-          }
-          if (index < 0) continue;
-          channels_[index] |= (c.position.empty() ? 0 : 1) | (c.rotation.empty() ? 0 : 2);
-          st.curves.push_back({&c, index});
+      if (s.behaviours.empty()) continue;
+      lr.behaviours.resize(layerDef.states.size());
+      for (const auto& entry : s.behaviours) {
+        std::unique_ptr<StateMachineBehaviour> b = system_->behaviours().Create(entry);
+        if (!b) {
+          WarnOnce("behaviour:" + entry.type, "Animator on " + owner + ": state behaviour type \"" + entry.type +
+                                                 "\" is not registered");
+          continue;
         }
-      }
-      if (!s.behaviours.empty()) {
-        AnimationSystem* system = gameObject()->engine().FindSystem<AnimationSystem>();
-        for (const auto& entry : s.behaviours) {
-          std::unique_ptr<StateMachineBehaviour> b = system ? system->behaviours().Create(entry) : nullptr;
-          if (!b) {
-            WarnOnce("behaviour:" + entry.type, "Animator on " + owner + ": state behaviour type \"" + entry.type +
-                                                   "\" is not registered");
-            continue;
-          }
-          st.behaviours.push_back(std::move(b));
-        }
+        lr.behaviours[si].push_back(std::move(b));
       }
     }
   }
-  pose_ = restPose_;
-  scratch_ = restPose_;
-  for (auto& lr : layers_)
-    for (auto& st : lr.states) {
+}
+
+bool Animator::FindBones(const AnimatorBinding& binding) {
+  const Transform* self = transform();
+  std::vector<Ref<Transform>> found;
+  found.reserve(binding.bonePaths.size());
+  for (const std::string& path : binding.bonePaths) {
+    Transform* bone = self->Find(path);
+    if (!bone) return false;
+    found.push_back(bone);
+  }
+  for (const std::string& path : binding.missingPaths)
+    if (!path.empty() && self->Find(path)) return false;
+  bones_ = std::move(found);
+  return true;
+}
+
+AnimatorBindingPtr Animator::MakeBinding() {
+  const Transform* self = transform();
+  auto binding = std::make_shared<AnimatorBinding>();
+  binding->controller = controller_;
+  binding->clips = clips_;
+  std::vector<uint8_t>& channels = binding->channels;
+  std::unordered_map<std::string, int> boneByPath;
+  binding->layers.resize(layers_.size());
+  for (size_t l = 0; l < layers_.size(); ++l) {
+    const auto& layerDef = controller_->layers[l];
+    auto& states = binding->layers[l];
+    states.resize(layerDef.states.size());
+    for (size_t si = 0; si < layerDef.states.size(); ++si) {
+      const AnimatorState& s = layerDef.states[si];
+      AnimatorBinding::State& st = states[si];
+      st.nameHash = StringToHash(s.name);
+      st.fullPathHash = StringToHash(layerDef.name + "." + s.name);
+      st.tagHash = StringToHash(s.tag);
+      st.hasBehaviours = !s.behaviours.empty();
+      if (!s.clip.empty()) st.clip = clips_ ? clips_->Find(s.clip) : nullptr;
+      st.length = st.clip ? st.clip->length : 1.0f;
+      st.loop = s.loop.value_or(st.clip ? st.clip->loop : false);
+      if (!st.clip) continue;
+      const RootMotion& rm = st.clip->rootMotion;
+      int turn = rm.turnYawRate != 0 ? FindParam(rm.turnParameter) : -1;
+      if (turn >= 0 && controller_->parameters[turn].type == AnimatorControllerParameterType::Float)
+        st.turnParameter = turn;
+      for (const BoneCurve& c : st.clip->curves) {
+        auto it = boneByPath.find(c.path);
+        int index;
+        if (it == boneByPath.end()) {
+          Transform* bone = c.path.empty() ? nullptr : self->Find(c.path);
+          if (!bone) {
+            index = -1;
+            st.missingFirstHere.push_back(static_cast<int>(binding->missingPaths.size()));
+            binding->missingPaths.push_back(c.path);
+          } else {
+            index = static_cast<int>(bones_.size());
+            bones_.push_back(bone);
+            binding->bonePaths.push_back(c.path);
+            channels.push_back(0);
+          }
+          boneByPath.emplace(c.path, index);
+        } else {
+          index = it->second;
+        }
+        if (index < 0) continue;
+        channels[index] |= (c.position.empty() ? 0 : 1) | (c.rotation.empty() ? 0 : 2);
+        st.curves.push_back({&c, index});
+      }
+    }
+  }
+  for (auto& states : binding->layers)
+    for (auto& st : states) {
       std::vector<uint8_t> covered(bones_.size(), 0);
-      for (const BoundCurve& bc : st.curves)
+      for (const auto& bc : st.curves)
         covered[bc.bone] |= (bc.curve->position.empty() ? 0 : 1) | (bc.curve->rotation.empty() ? 0 : 2);
-      st.coversAll = covered == channels_;
-      st.uncovered.clear();
+      st.coversAll = covered == channels;
       for (size_t i = 0; i < covered.size(); ++i)
-        if (covered[i] != channels_[i]) st.uncovered.push_back(static_cast<int>(i));
+        if (covered[i] != channels[i]) st.uncovered.push_back(static_cast<int>(i));
     }
   // Deepest bones are written first (see EvaluatePose).
   std::vector<int> depth(bones_.size(), 0);
   for (size_t i = 0; i < bones_.size(); ++i)
     for (const Transform* t = bones_[i].get(); t && t != self; t = t->parent()) ++depth[i];
-  writeOrder_.resize(bones_.size());
-  for (size_t i = 0; i < writeOrder_.size(); ++i) writeOrder_[i] = static_cast<int>(i);
-  std::stable_sort(writeOrder_.begin(), writeOrder_.end(), [&](int a, int b) { return depth[a] > depth[b]; });
+  auto& writeOrder = binding->writeOrder;
+  writeOrder.resize(bones_.size());
+  for (size_t i = 0; i < writeOrder.size(); ++i) writeOrder[i] = static_cast<int>(i);
+  std::stable_sort(writeOrder.begin(), writeOrder.end(), [&](int a, int b) { return depth[a] > depth[b]; });
+  return binding;
 }
 
 void Animator::Rebind() {
@@ -390,7 +444,7 @@ void Animator::ConsumeTriggers(const AnimatorStateTransition& t) {
 bool Animator::ExitTimeReached(const AnimatorStateTransition& t, const LayerRuntime& lr, const PlayingState& src,
                                double prevTime) const {
   if (!t.hasExitTime) return true;
-  const StateRuntime& st = lr.states[src.state];
+  const AnimatorBinding::State& st = lr.states[src.state];
   double n0 = prevTime / st.length;
   double n1 = src.time / st.length;
   if (st.loop && t.exitTime < 1) {
@@ -438,23 +492,23 @@ const AnimatorStateTransition* Animator::FindTransition(int layer, const Playing
 
 void Animator::CallEnter(int layer, const PlayingState& ps) {
   LayerRuntime& lr = layers_[layer];
-  if (ps.state < 0 || ps.state >= static_cast<int>(lr.states.size()) || lr.states[ps.state].behaviours.empty()) return;
+  if (ps.state < 0 || ps.state >= static_cast<int>(lr.states.size()) || !lr.states[ps.state].hasBehaviours) return;
   AnimatorStateInfo info = MakeInfo(layer, ps);
-  for (auto& b : lr.states[ps.state].behaviours) b->OnStateEnter(*this, info, layer);
+  for (auto& b : lr.behaviours[ps.state]) b->OnStateEnter(*this, info, layer);
 }
 
 void Animator::CallExit(int layer, int state, const PlayingState& ps) {
   LayerRuntime& lr = layers_[layer];
-  if (state < 0 || state >= static_cast<int>(lr.states.size()) || lr.states[state].behaviours.empty()) return;
+  if (state < 0 || state >= static_cast<int>(lr.states.size()) || !lr.states[state].hasBehaviours) return;
   AnimatorStateInfo info = MakeInfo(layer, ps);
-  for (auto& b : lr.states[state].behaviours) b->OnStateExit(*this, info, layer);
+  for (auto& b : lr.behaviours[state]) b->OnStateExit(*this, info, layer);
 }
 
 void Animator::CallUpdate(int layer, const PlayingState& ps) {
   LayerRuntime& lr = layers_[layer];
-  if (ps.state < 0 || lr.states[ps.state].behaviours.empty()) return;
+  if (ps.state < 0 || !lr.states[ps.state].hasBehaviours) return;
   AnimatorStateInfo info = MakeInfo(layer, ps);
-  for (auto& b : lr.states[ps.state].behaviours) b->OnStateUpdate(*this, info, layer);
+  for (auto& b : lr.behaviours[ps.state]) b->OnStateUpdate(*this, info, layer);
 }
 
 void Animator::StartTransition(int layer, const AnimatorStateTransition& t, bool fromAny, bool fromDestination) {
@@ -474,8 +528,8 @@ void Animator::StartTransition(int layer, const AnimatorStateTransition& t, bool
     lr.inTransition = false;
     lr.next = {};
   }
-  const StateRuntime& src = lr.states[lr.current.state];
-  const StateRuntime& dst = lr.states[t.destinationIndex];
+  const AnimatorBinding::State& src = lr.states[lr.current.state];
+  const AnimatorBinding::State& dst = lr.states[t.destinationIndex];
   float duration = t.hasFixedDuration ? t.duration : t.duration * src.length;
   lr.next = {t.destinationIndex, static_cast<double>(t.offset) * dst.length, true};
   lr.inTransition = true;
@@ -493,7 +547,7 @@ void Animator::StartTransition(int layer, const AnimatorStateTransition& t, bool
   }
 }
 
-void Animator::CollectEvents(const StateRuntime& st, double from, double to, bool entered) {
+void Animator::CollectEvents(const AnimatorBinding::State& st, double from, double to, bool entered) {
   if (!st.clip || st.clip->events.empty() || to < from) return;
   double n0 = from / st.length, n1 = to / st.length;
   for (const AnimationEvent& e : st.clip->events) {
@@ -561,7 +615,7 @@ void Animator::StepLayer(int layer, float dt) {
   if (lr.inTransition) CallUpdate(layer, lr.next);
 }
 
-float Animator::StateClipTime(const StateRuntime& st, double time) const {
+float Animator::StateClipTime(const AnimatorBinding::State& st, double time) const {
   double len = st.length;
   if (st.loop) {
     double t = std::fmod(time, len);
@@ -572,11 +626,11 @@ float Animator::StateClipTime(const StateRuntime& st, double time) const {
 }
 
 void Animator::SampleState(const LayerRuntime& lr, const PlayingState& ps, std::vector<BonePose>& pose) const {
-  const StateRuntime& st = lr.states[ps.state];
+  const AnimatorBinding::State& st = lr.states[ps.state];
   if (st.curves.empty()) return;
   const AnimatorState& s = controller_->layers[&lr - layers_.data()].states[ps.state];
   float t = StateClipTime(st, ps.time + static_cast<double>(s.cycleOffset) * st.length);
-  for (const BoundCurve& bc : st.curves) {
+  for (const auto& bc : st.curves) {
     BonePose& p = pose[bc.bone];
     if (!bc.curve->position.empty()) p.position = SamplePosition(*bc.curve, t, p.position);
     if (!bc.curve->rotation.empty()) p.rotation = SampleRotationRaw(*bc.curve, t, p.rotation);
@@ -602,11 +656,11 @@ void Animator::RefreshLiveBones() {
 }
 
 void Animator::WriteSampledState(const LayerRuntime& lr, const PlayingState& ps) {
-  const StateRuntime& st = lr.states[ps.state];
+  const AnimatorBinding::State& st = lr.states[ps.state];
   if (st.curves.empty()) return;
   const AnimatorState& s = controller_->layers[&lr - layers_.data()].states[ps.state];
   float t = StateClipTime(st, ps.time + static_cast<double>(s.cycleOffset) * st.length);
-  for (const BoundCurve& bc : st.curves) {
+  for (const auto& bc : st.curves) {
     Transform* b = liveBones_[bc.bone];
     if (!b && strayBones_) b = bones_[bc.bone].get();
     if (!b) continue;
@@ -637,19 +691,23 @@ void Animator::EvaluatePose() {
     WriteSampledState(base, base.current);
     return;
   }
+  std::vector<BonePose>& pose = system_->poseScratch(0);
+  std::vector<BonePose>& blend = system_->poseScratch(1);
+  pose.resize(bones_.size());
+  blend.resize(bones_.size());
   for (size_t l = 0; l < layers_.size(); ++l) {
     const LayerRuntime& lr = layers_[l];
     if (l == 0) {
       // Bones a clip leaves alone go back to their rest pose.
-      for (int i : lr.states[lr.current.state].uncovered) pose_[i] = restPose_[i];
-      SampleState(lr, lr.current, pose_);
+      for (int i : lr.states[lr.current.state].uncovered) pose[i] = restPose_[i];
+      SampleState(lr, lr.current, pose);
       if (lr.inTransition) {
-        for (int i : lr.states[lr.next.state].uncovered) scratch_[i] = restPose_[i];
-        SampleState(lr, lr.next, scratch_);
+        for (int i : lr.states[lr.next.state].uncovered) blend[i] = restPose_[i];
+        SampleState(lr, lr.next, blend);
         float w = lr.transitionDuration > 0 ? Mathf::Clamp01(lr.transitionTime / lr.transitionDuration) : 1.0f;
-        for (size_t i = 0; i < pose_.size(); ++i) {
-          pose_[i].position = Vector3::LerpUnclamped(pose_[i].position, scratch_[i].position, w);
-          pose_[i].rotation = BlendRaw(pose_[i].rotation, scratch_[i].rotation, w);
+        for (size_t i = 0; i < pose.size(); ++i) {
+          pose[i].position = Vector3::LerpUnclamped(pose[i].position, blend[i].position, w);
+          pose[i].rotation = BlendRaw(pose[i].rotation, blend[i].rotation, w);
         }
       }
       continue;
@@ -657,13 +715,13 @@ void Animator::EvaluatePose() {
     // Upper layers override the pose below them by their weight, on the bones their
     // own clips move.
     if (lr.weight <= 0) continue;
-    scratch_ = pose_;
-    SampleState(lr, lr.current, scratch_);
+    blend.assign(pose.begin(), pose.end());
+    SampleState(lr, lr.current, blend);
     float w = lr.weight;
-    const StateRuntime& st = lr.states[lr.current.state];
-    for (const BoundCurve& bc : st.curves) {
-      pose_[bc.bone].position = Vector3::LerpUnclamped(pose_[bc.bone].position, scratch_[bc.bone].position, w);
-      pose_[bc.bone].rotation = BlendRaw(pose_[bc.bone].rotation, scratch_[bc.bone].rotation, w);
+    const AnimatorBinding::State& st = lr.states[lr.current.state];
+    for (const auto& bc : st.curves) {
+      pose[bc.bone].position = Vector3::LerpUnclamped(pose[bc.bone].position, blend[bc.bone].position, w);
+      pose[bc.bone].rotation = BlendRaw(pose[bc.bone].rotation, blend[bc.bone].rotation, w);
     }
   }
   // Children before parents: a write on a bone whose subtree is already marked
@@ -671,17 +729,17 @@ void Animator::EvaluatePose() {
   // pose did not move is not written at all: marking a transform visits its children,
   // and across a crowd those visits cost more than the sampling.
   RefreshLiveBones();
-  for (int i : writeOrder_) {
+  for (int i : binding_->writeOrder) {
     Transform* b = liveBones_[i];
     if (!b && strayBones_) b = bones_[i].get();
     if (!b) continue;
-    if (channels_[i] & 1) {
-      const Vector3& p = pose_[i].position;
+    if (binding_->channels[i] & 1) {
+      const Vector3& p = pose[i].position;
       const Vector3& cur = b->localPosition();
       if (p.x != cur.x || p.y != cur.y || p.z != cur.z) b->SetLocalPosition(p);
     }
-    if (channels_[i] & 2) {
-      Quaternion q = pose_[i].rotation.normalized();
+    if (binding_->channels[i] & 2) {
+      Quaternion q = pose[i].rotation.normalized();
       const Quaternion& cur = b->localRotation();
       if (q.x != cur.x || q.y != cur.y || q.z != cur.z || q.w != cur.w) b->SetLocalRotation(q);
     }
@@ -690,7 +748,7 @@ void Animator::EvaluatePose() {
 
 void Animator::AccumulateRootMotion(const LayerRuntime& lr, float dt) {
   auto motion = [&](const PlayingState& ps, float* fwd, float* yaw) {
-    const StateRuntime& st = lr.states[ps.state];
+    const AnimatorBinding::State& st = lr.states[ps.state];
     *fwd = 0;
     *yaw = 0;
     if (!st.clip || st.clip->rootMotion.IsZero()) return;
@@ -698,11 +756,7 @@ void Animator::AccumulateRootMotion(const LayerRuntime& lr, float dt) {
     if (!st.loop && ps.time >= st.length) return;
     const RootMotion& rm = st.clip->rootMotion;
     float s = StateSpeed(lr, ps.state) * dt;
-    float turn = 0;
-    if (rm.turnYawRate != 0) {
-      int pi = FindParam(rm.turnParameter);
-      if (pi >= 0 && controller_->parameters[pi].type == AnimatorControllerParameterType::Float) turn = params_[pi].f;
-    }
+    float turn = rm.turnYawRate != 0 && st.turnParameter >= 0 ? params_[st.turnParameter].f : 0.0f;
     *fwd = rm.forwardSpeed * s;
     *yaw = (rm.yawRate + rm.turnYawRate * turn) * s;
   };
@@ -755,15 +809,30 @@ void Animator::ApplyRootMotion(float dt) {
   t->SetPositionAndRotation(t->position() + deltaPosition_, deltaRotation_ * t->rotation());
 }
 
-void Animator::PrefetchBones() const {
-  for (Transform* b : liveBones_)
-    if (b) b->PrefetchLocalPose();
+namespace {
+void PrefetchBytes(const void* start, size_t bytes) {
+  const char* p = static_cast<const char*>(start);
+  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+}
+}  // namespace
+
+void Animator::PrefetchSelf() const {
+  // The fields a frame reads end with the root-motion sink.
+  const char* end = reinterpret_cast<const char*>(&rootMotionSink_ + 1);
+  PrefetchBytes(this, static_cast<size_t>(end - reinterpret_cast<const char*>(this)));
 }
 
 void Animator::PrefetchOwnState() const {
-  const char* p = reinterpret_cast<const char*>(liveBones_.data());
-  for (size_t i = 0; i < liveBones_.size() * sizeof(Transform*); i += 64) __builtin_prefetch(p + i);
-  __builtin_prefetch(layers_.data());
+  PrefetchBytes(liveBones_.data(), liveBones_.size() * sizeof(Transform*));
+  PrefetchBytes(layers_.data(), sizeof(LayerRuntime));
+  PrefetchBytes(params_.data(), params_.size() * sizeof(ParamValue));
+  if (gameObject()) PrefetchBytes(gameObject(), sizeof(GameObject));
+}
+
+void Animator::PrefetchBones() const {
+  for (Transform* b : liveBones_)
+    if (b) b->PrefetchLocalPose();
+  if (gameObject()) PrefetchBytes(transform(), sizeof(Transform));
 }
 
 bool Animator::isVisible() const {

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorBinding.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/core/Component.h"
@@ -23,6 +25,7 @@
 
 namespace engine {
 
+class AnimationSystem;
 class Renderer;
 class Transform;
 
@@ -148,12 +151,14 @@ class Animator final : public Component {
   // Advances by `deltaTime` seconds (before `speed`) and writes the pose. The
   // AnimationSystem calls it every frame; tests and tools may call it directly.
   void Update(float deltaTime);
-  // Asks the memory system for the bones this animator will write next, so a crowd too
-  // big for the caches runs at the speed of one that fits.
-  void PrefetchBones() const;
-  // The step before: the animator's own bone list and running state, so that
-  // PrefetchBones finds them in the caches.
+  // A crowd too big for the caches runs at the speed of one that fits when the memory
+  // system is asked for each animator's data a few animators ahead, one link of its
+  // pointer chain per step: PrefetchSelf three ahead (the animator's own fields),
+  // PrefetchOwnState two ahead (its lists, its object), PrefetchBones one ahead (the
+  // bones it writes and the object's transform).
+  void PrefetchSelf() const;
   void PrefetchOwnState() const;
+  void PrefetchBones() const;
   // Finds the bones again (after the hierarchy below the object changed).
   void Rebind();
   // Number of bones the controller's clips drive that were found below the object.
@@ -170,20 +175,6 @@ class Animator final : public Component {
     int i = 0;
     bool b = false;
   };
-  struct BoundCurve {
-    const BoneCurve* curve = nullptr;
-    int bone = -1;
-  };
-  struct StateRuntime {
-    AnimationClipPtr clip;
-    std::vector<BoundCurve> curves;
-    float length = 1;
-    bool loop = false;
-    bool coversAll = false;  // its clip sets every animated channel: no rest pose needed first
-    std::vector<int> uncovered;  // bones with an animated channel its clip leaves alone
-    int nameHash = 0, fullPathHash = 0, tagHash = 0;
-    std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;
-  };
   struct PlayingState {
     int state = -1;
     double time = 0;    // seconds of state time since entry (speed applied), not wrapped
@@ -198,11 +189,10 @@ class Animator final : public Component {
     float transitionTime = 0;      // seconds elapsed
     TransitionInterruptionSource interruption = TransitionInterruptionSource::None;
     float weight = 1;
-    std::vector<StateRuntime> states;
-  };
-  struct BonePose {
-    Vector3 position;
-    Quaternion rotation;
+    // Bound at the first update, shared with every animator bound alike.
+    std::span<const AnimatorBinding::State> states;
+    // Per state, the behaviours this animator made for it (empty for most).
+    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;
   };
   struct PendingEvent {
     std::string functionName;
@@ -213,6 +203,10 @@ class Animator final : public Component {
   int CheckedParam(const std::string& name, AnimatorControllerParameterType type) const;
   void WarnOnce(const std::string& key, const std::string& text) const;
   void Bind();
+  // Bind's two ways: the bones of a binding another animator made, if this hierarchy
+  // has exactly them (into bones_); or a binding of its own.
+  bool FindBones(const AnimatorBinding& binding);
+  AnimatorBindingPtr MakeBinding();
   void ResetToDefaults();
   void EnterDefaultStates();
   bool CheckLayer(int layer) const;
@@ -226,51 +220,53 @@ class Animator final : public Component {
                                                 bool anyAllowed, bool* fromAny) const;
   void StartTransition(int layer, const AnimatorStateTransition& t, bool fromAny, bool fromDestination);
   void StepLayer(int layer, float dt);
-  void CollectEvents(const StateRuntime& st, double from, double to, bool entered);
+  void CollectEvents(const AnimatorBinding::State& st, double from, double to, bool entered);
   void EvaluatePose();
   // Re-checks the plain bone pointers after a transform left the subtree.
   void RefreshLiveBones();
   // Samples one state's curves straight onto the bones.
   void WriteSampledState(const LayerRuntime& lr, const PlayingState& ps);
   void SampleState(const LayerRuntime& lr, const PlayingState& ps, std::vector<BonePose>& pose) const;
-  float StateClipTime(const StateRuntime& st, double time) const;
+  float StateClipTime(const AnimatorBinding::State& st, double time) const;
   void AccumulateRootMotion(const LayerRuntime& lr, float dt);
   void ApplyRootMotion(float dt);
   void CallEnter(int layer, const PlayingState& ps);
   void CallExit(int layer, int state, const PlayingState& ps);
   void CallUpdate(int layer, const PlayingState& ps);
 
+  // What every frame reads comes first, after the public playback settings, so that a
+  // crowd's animator costs as few cache lines as it can (PrefetchState fetches them).
   AnimatorControllerPtr controller_;
-  AnimationClipLibraryPtr clips_;
   std::vector<ParamValue> params_;
-  std::vector<float> dampVelocity_;
   std::vector<LayerRuntime> layers_;
-  std::vector<Ref<Transform>> bones_;
   // The bones as plain pointers, checked against bones_ again only when a transform
   // left this object's subtree: a crowd reads them every frame, and the references'
   // liveness records are one more scattered memory read per bone.
   std::vector<Transform*> liveBones_;
   uint32_t liveBonesChecked_ = ~0u;
   bool strayBones_ = false;  // some bone lives outside this object's subtree
-  std::vector<BonePose> restPose_;
-  std::vector<uint8_t> channels_;  // bit 0 position, bit 1 rotation animated
-  std::vector<int> writeOrder_;
-  std::vector<BonePose> pose_, scratch_;
-  std::vector<std::string> missingPaths_;
-  std::vector<PendingEvent> pendingEvents_;
-  mutable std::unordered_map<std::string, bool> warned_;
-  std::unordered_map<std::string, int> paramIndex_;
   bool bound_ = false;
+  bool defaultsEntered_ = false;
   bool visible_ = true;
   bool visibleOverride_ = false;
-  std::vector<Ref<Renderer>> renderers_;  // found at bind
   bool wasDisabled_ = false;
-  bool defaultsEntered_ = false;
+  std::vector<PendingEvent> pendingEvents_;
   Vector3 deltaPosition_;
   Quaternion deltaRotation_ = Quaternion::identity();
   float rootForward_ = 0;  // metres this frame along the object's forward axis
   float rootYaw_ = 0;      // degrees this frame
   RootMotionSink rootMotionSink_;
+  std::vector<Ref<Transform>> bones_;
+  AnimatorBindingPtr binding_;
+  AnimationSystem* system_ = nullptr;  // found at bind; outlives every animator
+  // Read at bind and by the calls of game code.
+  AnimationClipLibraryPtr clips_;
+  std::vector<float> dampVelocity_;
+  std::vector<BonePose> restPose_;
+  std::vector<std::string> missingPaths_;
+  mutable std::unordered_map<std::string, bool> warned_;
+  std::unordered_map<std::string, int> paramIndex_;
+  std::vector<Ref<Renderer>> renderers_;  // found at bind
 };
 
 }  // namespace engine

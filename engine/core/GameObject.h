@@ -73,6 +73,9 @@ class GameObject final : public Object {
   friend class Transform;
   GameObject(Engine& engine, std::string name);
   Component* AttachComponent(std::unique_ptr<Component> c, unsigned phaseMask);
+  // GetComponentsInChildren into one list, without a list per level.
+  template <class T> void AppendComponents(std::vector<T*>& out) const;
+  template <class T> void CollectComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
   void UpdateActiveInHierarchy(bool parentActive);
 
   Engine* engine_;
@@ -124,9 +127,13 @@ T* GameObject::GetComponent() const {
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
+  AppendComponents(out);
+  return out;
+}
+template <class T>
+void GameObject::AppendComponents(std::vector<T*>& out) const {
   for (auto& c : components_)
     if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) out.push_back(t);
-  return out;
 }
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
@@ -140,13 +147,14 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  for (T* t : GetComponents<T>()) out.push_back(t);
-  for (Transform* child : transform_->children()) {
-    auto sub = child->gameObject()->GetComponentsInChildren<T>(includeInactive);
-    out.insert(out.end(), sub.begin(), sub.end());
-  }
+  CollectComponentsInChildren(out, includeInactive);
   return out;
+}
+template <class T>
+void GameObject::CollectComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  AppendComponents(out);
+  for (Transform* child : transform_->children()) child->gameObject()->CollectComponentsInChildren(out, includeInactive);
 }
 template <class T>
 T* GameObject::GetComponentInParent() const {

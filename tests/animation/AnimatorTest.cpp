@@ -626,5 +626,77 @@ INSTANTIATE_TEST_SUITE_P(
         BadController{R"({"layers":[{"defaultState":"Z","states":[{"name":"A"}]}]})", "unknown default state"},
         BadController{R"({"layers":[{"states":[{"name":"A","speed":"fast"}]}]})", "controller"}));
 
+
+// Creatures of one rig share what their bind works out; each must still animate its own
+// bones, a creature missing a bone or having an extra one must bind on its own terms,
+// and the creatures left after one is destroyed (or bound after) keep working.
+TEST_F(AnimTest, CreaturesOfOneRigShareABindingButEachPosesItsOwnBones) {
+  int made = 0;
+  engine->System<AnimationSystem>().behaviours().Register("Counter", [&](const StateBehaviourParams&) {
+    ++made;
+    return std::make_unique<StateMachineBehaviour>();
+  });
+  auto c = MakeClip("T|A", 1, true, "Dino/root/neck", 90);
+  BoneCurve tail;
+  tail.path = "Dino/root/tail";
+  tail.rotation = {{0, Quaternion::identity()}, {1, Quaternion::Euler(0, 90, 0)}};
+  c->curves.push_back(tail);
+  c->Finish();
+  auto lib = std::make_shared<AnimationClipLibrary>();
+  lib->Add(c);
+  auto controller = Controller(R"({"layers":[{"states":[{"name":"T|A","clip":"T|A","behaviours":[{"type":"Counter"}]}]}]})");
+  // Which of neck and tail each creature has.
+  struct Case {
+    bool neck, tail;
+    std::vector<std::string> missing;
+  };
+  const std::vector<Case> cases = {{true, false, {"Dino/root/tail"}},
+                                   {true, false, {"Dino/root/tail"}},
+                                   {false, true, {"Dino/root/neck"}},
+                                   {true, true, {}}};
+  auto build = [&](const Case& k) {
+    GameObject* dino = GameObject::Create("Dino");
+    GameObject* inner = GameObject::Create("Dino", dino->transform());
+    GameObject* root = GameObject::Create("root", inner->transform());
+    if (k.neck) GameObject::Create("neck", root->transform());
+    if (k.tail) GameObject::Create("tail", root->transform());
+    Animator* a = dino->AddComponent<Animator>();
+    a->SetClips(lib);
+    a->SetController(controller);
+    return a;
+  };
+  std::vector<Animator*> animators;
+  for (const Case& k : cases) animators.push_back(build(k));
+  for (size_t i = 0; i < animators.size(); ++i) animators[i]->Update(0.5f);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Animator* a = animators[i];
+    EXPECT_EQ(a->missingBonePaths(), cases[i].missing);
+    EXPECT_EQ(a->boundBoneCount(), (cases[i].neck ? 1 : 0) + (cases[i].tail ? 1 : 0));
+    if (cases[i].neck) EXPECT_NEAR(a->transform()->Find("Dino/root/neck")->localEulerAngles().x, 45.0f, 0.6f);
+    if (cases[i].tail) EXPECT_NEAR(a->transform()->Find("Dino/root/tail")->localEulerAngles().y, 45.0f, 0.6f);
+  }
+  EXPECT_EQ(made, 4) << "every animator gets its own state behaviours";
+  // Each animator warns about its own missing bones, as an animator alone would.
+  EXPECT_EQ(engine->log().Count("missing bone \"Dino/root/tail\""), 2);
+  EXPECT_EQ(engine->log().Count("missing bone \"Dino/root/neck\""), 1);
+
+  // The first creature goes; the second, which shared its binding, keeps animating, and
+  // one built afterwards binds and poses its own bones too.
+  Engine::Get().Destroy(animators[0]->gameObject());
+  engine->Step();
+  Animator* late = build(cases[0]);
+  animators[1]->Update(0.25f);
+  late->Update(0.25f);
+  // The frame of the destroy moved the second creature on too: its angle follows its
+  // time (within what a blend of two keys strays from an even turn).
+  for (Animator* a : {animators[1], late}) {
+    float expected = 90 * a->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    EXPECT_GT(expected, 20.0f);
+    EXPECT_NEAR(a->transform()->Find("Dino/root/neck")->localEulerAngles().x, expected, 1.5f);
+  }
+  EXPECT_NE(late->transform()->Find("Dino/root/neck"), animators[1]->transform()->Find("Dino/root/neck"));
+}
+
 }  // namespace
 }  // namespace animtest
