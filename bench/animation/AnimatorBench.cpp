@@ -2,6 +2,10 @@
 // 1,000 raptors must animate in under 1.5 ms, and the time per creature must stay flat
 // (within 1.2x) from 100 to 2,000 creatures, where the crowd no longer fits the caches.
 // "per_creature" is printed in time units (a rate inverted: seconds per creature).
+// The crowd benchmarks time the frames after the first, in which every animator binds
+// once; that frame is timed on its own (BM_FirstFrameOfRaptorCrowd), since amortized
+// over a benchmark's iterations it would weigh more the bigger the crowd (fewer
+// iterations fit the time).
 //
 //   ./build/release/bench/animation/animation_bench --benchmark_filter=Raptor
 #include <benchmark/benchmark.h>
@@ -69,6 +73,7 @@ void BM_AnimateCrowdOf40BoneChains(benchmark::State& state) {
   }
   eng->time().deltaTime = 1.0f / 60;
   AnimationSystem& system = eng->System<AnimationSystem>();
+  system.OnAnimate();
   int frame = 0;
   for (auto _ : state) {
     // Every 30 frames half the crowd changes gait, so transitions blend.
@@ -92,10 +97,33 @@ void BM_AnimateRaptorCrowd(benchmark::State& state) {
   }
   eng->time().deltaTime = 1.0f / 60;
   AnimationSystem& system = eng->System<AnimationSystem>();
+  system.OnAnimate();
   for (auto _ : state) system.OnAnimate();
   state.counters["per_creature"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * creatures, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimateRaptorCrowd)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The frame a crowd of raptors appears in: every animator binds to its bones.
+void BM_FirstFrameOfRaptorCrowd(benchmark::State& state) {
+  const int creatures = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto eng = MakeHeadlessEngine();
+    for (int i = 0; i < creatures; ++i)
+      content::BuildDinosaur(content::DinoSpecies::Raptor,
+                             {"Rap", content::DinoRole::Island, nullptr, Vector3{i * 2.0f, 0, 0}, {}, 0});
+    eng->time().deltaTime = 1.0f / 60;
+    AnimationSystem& system = eng->System<AnimationSystem>();
+    state.ResumeTiming();
+    system.OnAnimate();
+    state.PauseTiming();
+    eng.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_creature"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * creatures, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstFrameOfRaptorCrowd)->Arg(100)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
