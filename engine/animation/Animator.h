@@ -235,7 +235,7 @@ class Animator final : public Component {
   void CallUpdate(int layer, const PlayingState& ps);
 
   // What every frame reads comes first, after the public playback settings, so that a
-  // crowd's animator costs as few cache lines as it can (PrefetchState fetches them).
+  // crowd's animator costs as few cache lines as it can (PrefetchSelf fetches them).
   AnimatorControllerPtr controller_;
   std::vector<ParamValue> params_;
   std::vector<LayerRuntime> layers_;
