@@ -55,6 +55,17 @@ TEST_F(PlayerInput, APuzzleTapIsQuietAndAStrokeStillDraws) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// From the mini-game menu to the first picture of the first album, as a child taps it.
+constexpr const char* kOpenTheFirstPicture =
+    "wait 1\n"
+    "tap-ui PaintSelectAlbum\n"
+    "wait 3\n"
+    "tap-ui Album1\n"
+    "wait 2\n"
+    "tap-ui Shape1\n"
+    "wait 3\n"
+    "expect-scene PaintGame\n";
+
 // The colouring book entered from the menu has its albums and pictures, on every visit.
 TEST_F(PlayerInput, TheColouringBookFromTheMenuHasItsPictures) {
   std::string visit =
@@ -117,14 +128,7 @@ TEST_F(PlayerInput, BackAtTheColouringBooksQuestionClosesIt) {
 // colour picker, then the Clear question (answered "No", the picture kept); with
 // nothing open it goes back to the album as before.
 TEST_F(PlayerInput, BackWhilePaintingClosesThePickerAndTheClearQuestionFirst) {
-  PlayerRun r = Play(Script("wait 1\n"
-                            "tap-ui PaintSelectAlbum\n"
-                            "wait 3\n"
-                            "tap-ui Album1\n"
-                            "wait 2\n"
-                            "tap-ui Shape1\n"
-                            "wait 3\n"
-                            "expect-scene PaintGame\n"
+  PlayerRun r = Play(Script(std::string(kOpenTheFirstPicture) +
                             "tap-ui ColourPickerButton\n"
                             "frames 2\n"
                             "expect-active ColourPicker\n"
@@ -312,14 +316,7 @@ TEST_F(PlayerInput, AFullScreenAdIgnoresTheTapsOfItsFirstHalfSecond) {
 // Going to the background pauses the game as the platform does: the colouring book
 // saves its painting then, before the app may be killed.
 TEST_F(PlayerInput, TheBackgroundPausesTheGame) {
-  PlayerRun r = Play(Script("wait 1\n"
-                            "tap-ui PaintSelectAlbum\n"
-                            "wait 3\n"
-                            "tap-ui Album1\n"
-                            "wait 2\n"
-                            "tap-ui Shape1\n"
-                            "wait 3\n"
-                            "expect-scene PaintGame\n"
+  PlayerRun r = Play(Script(std::string(kOpenTheFirstPicture) +
                             "tap 630 320\n"
                             "wait 1\n"
                             "expect-pref Album0-Shape0-HistorySize absent\n"
