@@ -27,6 +27,15 @@ bool Frustum::Overlaps(const Bounds& b) const {
   return true;
 }
 
+bool Frustum::Contains(const Bounds& b) const {
+  for (const Vector4& p : planes) {
+    float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+    float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+    if (d - r < 0) return false;
+  }
+  return true;
+}
+
 Camera::~Camera() {
   if (system_) system_->UnregisterCamera(this);
 }

@@ -19,6 +19,8 @@ struct Frustum {
   static Frustum FromViewProjection(const Matrix4x4& viewProjection);
   // False only when the box lies wholly outside one plane (conservative).
   bool Overlaps(const Bounds& box) const;
+  // True when the box lies wholly inside every plane.
+  bool Contains(const Bounds& box) const;
 };
 
 enum class CameraClearFlags {

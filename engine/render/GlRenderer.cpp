@@ -1067,7 +1067,12 @@ class GlRendererImpl final : public GlRenderer {
       if (!mr || !r->gameObject() || !((mask >> (r->gameObject()->layer() & 31)) & 1u)) continue;
       const auto& mats = r->sharedMaterials();
       if (!mats.empty() && mats[0] && mats[0]->renderQueue() >= 2500) continue;
-      Bounds lb = r->bounds().Transformed(view);
+      // A skin by its reach box, without reading its bones: one that reaches into the
+      // shadow's box but stays outside draws clipped away.
+      Bounds wb;
+      auto* skin = dynamic_cast<const SkinnedMeshRenderer*>(mr);
+      if (!skin || !skin->reachBounds(wb)) wb = r->bounds();
+      Bounds lb = wb.Transformed(view);
       Vector3 mn = lb.min(), mx = lb.max();
       if (mx.x < -radius || mn.x > radius || mx.y < -radius || mn.y > radius || mx.z < -radius - back || mn.z > radius)
         continue;

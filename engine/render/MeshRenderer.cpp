@@ -1,5 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -68,14 +71,16 @@ void Renderer::SetVisibleThisFrame(bool visible) {
   if (gameObject()) gameObject()->SendMessage(visible ? "OnBecameVisible" : "OnBecameInvisible");
 }
 
-MeshPtr MeshRenderer::mesh() const {
+const Mesh* MeshRenderer::borrowedMesh() const {
   if (!filter_ || filter_->IsDestroyRequested() || filter_->gameObject() != gameObject())
     filter_ = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
-  return filter_ ? filter_->mesh : nullptr;
+  return filter_ ? filter_->mesh.get() : nullptr;
 }
 
+MeshPtr MeshRenderer::mesh() const { return borrowedMesh() ? filter_->mesh : nullptr; }
+
 Bounds MeshRenderer::localBounds() const {
-  MeshPtr m = mesh();
+  const Mesh* m = borrowedMesh();
   return m ? m->bounds() : Bounds{};
 }
 
@@ -138,7 +143,7 @@ void MeshRenderer::BakeBlendShapes(Mesh& out) const {
 }
 
 bool SkinnedMeshRenderer::isSkinned() const {
-  MeshPtr m = mesh();
+  const Mesh* m = borrowedMesh();
   if (!m || m->boneWeights.empty() || m->bindposes.empty() || m->bindposes.size() != bones.size() ||
       bones.size() > static_cast<size_t>(kMaxBones))
     return false;
@@ -176,7 +181,7 @@ void SkinnedMeshRenderer::UpdateBoneBoxes(const Mesh& m) const {
 
 Bounds SkinnedMeshRenderer::bounds() const {
   if (!isSkinned()) return MeshRenderer::bounds();
-  MeshPtr m = mesh();
+  const Mesh* m = borrowedMesh();
   UpdateBoneBoxes(*m);
   Bounds all;
   bool any = false;
@@ -192,6 +197,117 @@ Bounds SkinnedMeshRenderer::bounds() const {
     any = true;
   }
   return any ? all : MeshRenderer::bounds();
+}
+
+void SkinnedMeshRenderer::UpdateReach(const Mesh& m) const {
+  Reach& r = reach_;
+  r.mesh = &m;
+  r.version = m.version();
+  r.boneStorage = bones.data();
+  r.boneCount = bones.size();
+  r.root = rootBone;
+  r.updateWhenOffscreen = updateWhenOffscreen;
+  r.rootIndex = -1;
+  r.outside.clear();
+  if (updateWhenOffscreen || !rootBone || !isSkinned()) return;
+  int rootIndex = -1;
+  for (size_t i = 0; i < bones.size(); ++i)
+    if (bones[i].get() == rootBone) rootIndex = static_cast<int>(i);
+  if (rootIndex < 0) return;
+  r.rootLeft = rootBone->descendantsLeft();
+
+  // How far each bone's points lie from the bone, in its own space: every vertex it
+  // moves at all (so blends stay inside too) and the corners of its box in bounds().
+  UpdateBoneBoxes(m);
+  const size_t n = bones.size();
+  std::vector<float> reach(n, 0.0f);
+  std::vector<char> carries(n, 0);
+  Bounds local;
+  bool any = false;
+  auto add = [&](int bone, const Vector3& meshPoint) {
+    Vector3 p = m.bindposes[bone].MultiplyPoint3x4(meshPoint);
+    if (bone == rootIndex) {
+      // The root's own points ride with it exactly.
+      if (!any) local = Bounds(p, Vector3{});
+      else local.Encapsulate(p);
+      any = true;
+      return;
+    }
+    reach[bone] = std::max(reach[bone], p.magnitude());
+    carries[bone] = 1;
+  };
+  for (size_t v = 0; v < m.vertices.size() && v < m.boneWeights.size(); ++v) {
+    const BoneWeight& w = m.boneWeights[v];
+    for (int k = 0; k < 4; ++k)
+      if (w.weight[k] > 0 && w.boneIndex[k] >= 0 && static_cast<size_t>(w.boneIndex[k]) < n)
+        add(w.boneIndex[k], m.vertices[v]);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!boneHasBox_[i]) continue;
+    Bounds b = boneBoxes_[i];
+    b.extents = b.extents * 1.1f;
+    Vector3 lo = b.min(), hi = b.max();
+    for (int c = 0; c < 8; ++c)
+      add(static_cast<int>(i), {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z});
+  }
+
+  // A bone below the root reaches, from the joint where its chain leaves the root (which
+  // stays put in the root's space), no further than the chain's offsets and its own
+  // reach laid end to end, each scaled by the joint above it.
+  auto scaleOf = [](const Transform* t) {
+    Vector3 s = t->localScale();
+    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const Transform* b = bones[i].get();
+    if (static_cast<int>(i) == rootIndex) continue;
+    if (!b->IsChildOf(rootBone)) {
+      if (carries[i]) {
+        r.outside.clear();
+        return;
+      }
+      r.outside.push_back(static_cast<int>(i));
+      continue;
+    }
+    if (!carries[i]) continue;
+    float radius = reach[i];
+    const Transform* t = b;
+    for (; t->parent() != rootBone; t = t->parent()) radius = t->localPosition().magnitude() + scaleOf(t) * radius;
+    radius *= scaleOf(t);
+    Bounds sphere(t->localPosition(), Vector3{2 * radius, 2 * radius, 2 * radius});
+    if (!any) local = sphere;
+    else local.Encapsulate(sphere);
+    any = true;
+  }
+  if (!any) {
+    r.outside.clear();
+    return;
+  }
+  // Room for rounding, so the box holds bounds() in the last bit too.
+  local.Expand(0.01f + 0.002f * local.extents.magnitude());
+  r.local = local;
+  r.rootIndex = rootIndex;
+}
+
+bool SkinnedMeshRenderer::reachBounds(Bounds& out) const {
+  const Mesh* m = borrowedMesh();
+  if (!m) return false;
+  const Reach& r = reach_;
+  bool same = r.mesh == m && r.version == m->version() && r.boneStorage == bones.data() &&
+              r.boneCount == bones.size() && r.root == rootBone && r.updateWhenOffscreen == updateWhenOffscreen;
+  if (same && r.rootIndex < 0) return false;
+  // The root first (a bone that went reads null), then what its subtree lost and the
+  // bones outside it.
+  if (same) same = bones[r.rootIndex].get() == rootBone && rootBone->descendantsLeft() == r.rootLeft;
+  if (same)
+    for (int i : r.outside)
+      if (!bones[i]) same = false;
+  if (!same) {
+    UpdateReach(*m);
+    if (r.rootIndex < 0) return false;
+  }
+  out = r.local.Transformed(rootBone->localToWorldMatrix());
+  return true;
 }
 
 GameObject* CreatePrimitive(PrimitiveType type, const std::string& name, Transform* parent, Color color) {

@@ -90,6 +90,9 @@ class MeshRenderer : public Renderer {
 
   // The mesh of this object's MeshFilter (null when there is none).
   MeshPtr mesh() const;
+  // The same mesh, borrowed: no share is taken, so per-frame loops over every renderer
+  // do not touch the shared count. Valid until the filter's mesh changes.
+  const Mesh* borrowedMesh() const;
   Bounds bounds() const override;
   // Local-space box of the mesh (empty box at the origin without a mesh).
   Bounds localBounds() const;
@@ -134,9 +137,33 @@ class SkinnedMeshRenderer final : public MeshRenderer {
   void SkinMatrices(std::vector<Matrix4x4>& out) const;
   // Follows the bones: the box of each bone's own vertices, carried by that bone.
   Bounds bounds() const override;
+  // For culling: a world box that holds the skin in any pose its bones can turn to,
+  // carried by `rootBone` alone, so a crowd is culled without reading every bone. It
+  // holds `bounds()` too, so a view that takes it in whole, or misses it, decides as
+  // `bounds()` would; only a box that cuts the view's edge needs `bounds()`. It counts
+  // the bones below the root as turning (the rigs animate only the root's position)
+  // and is taken again when the mesh, the bone list or the root's subtree changes.
+  // False (use `bounds()`) without a root bone among the bones, when a bone outside
+  // the root's subtree carries vertices, or with `updateWhenOffscreen`.
+  bool reachBounds(Bounds& out) const;
 
  private:
   void UpdateBoneBoxes(const Mesh& mesh) const;
+  void UpdateReach(const Mesh& mesh) const;
+  // What the reach box was made from, and the box in the root bone's space.
+  struct Reach {
+    const Mesh* mesh = nullptr;
+    uint64_t version = 0;
+    const void* boneStorage = nullptr;
+    size_t boneCount = 0;
+    const Transform* root = nullptr;
+    uint32_t rootLeft = 0;
+    bool updateWhenOffscreen = false;
+    int rootIndex = -1;        // -1: no reach box
+    std::vector<int> outside;  // bones outside the root's subtree, checked each frame
+    Bounds local;
+  };
+  mutable Reach reach_;
   mutable std::vector<Bounds> boneBoxes_;  // in the mesh's space, per bone
   mutable std::vector<char> boneHasBox_;
   mutable const Mesh* boxesMesh_ = nullptr;

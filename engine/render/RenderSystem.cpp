@@ -84,7 +84,13 @@ void RenderSystem::Register(Renderer* r) {
   if (!slot_.try_emplace(r, renderers_.size()).second) return;
   renderers_.push_back(r);
   ++registryVersion_;
-  if (auto* ps = dynamic_cast<ParticleSystem*>(r)) particles_.push_back(ps);
+  auto* ps = dynamic_cast<ParticleSystem*>(r);
+  if (ps) particles_.push_back(ps);
+  // Told apart once here, not per renderer and camera each frame.
+  Kind kind = ps ? Kind::Particles : Kind::Other;
+  if (dynamic_cast<SkinnedMeshRenderer*>(r)) kind = Kind::Skinned;
+  else if (dynamic_cast<MeshRenderer*>(r)) kind = Kind::Mesh;
+  kinds_.push_back(kind);
 }
 void RenderSystem::Unregister(Renderer* r) {
   auto it = slot_.find(r);
@@ -112,11 +118,13 @@ void RenderSystem::Compact() const {
     if (from < marked) seen_[stillMarked++] = seen_[from];
     if (to != from) {
       renderers_[to] = r;
+      kinds_[to] = kinds_[from];
       slot_[r] = to;
     }
     ++to;
   }
   renderers_.resize(to);
+  kinds_.resize(to);
   seen_.resize(stillMarked);
   gaps_ = 0;
 }
@@ -158,19 +166,30 @@ void RenderSystem::Cull(const Camera& camera, OnSeen&& onSeen) {
   Compact();
   const Frustum frustum = camera.frustum();
   unsigned mask = static_cast<unsigned>(camera.cullingMask);
-  for (size_t i = 0; i < renderers_.size(); ++i) {
+  const size_t n = renderers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    // A crowd's renderers lie all over memory: ask for the next ones' early.
+    if (i + 4 < n) __builtin_prefetch(renderers_[i + 4]);
     Renderer* r = renderers_[i];
+    const Kind kind = kinds_[i];
     GameObject* go = r->gameObject();
     if (!go || !((mask >> (go->layer() & 31)) & 1u)) continue;
-    auto* mr = dynamic_cast<MeshRenderer*>(r);
-    auto* ps = mr ? nullptr : dynamic_cast<ParticleSystem*>(r);
-    if (ps && ps->particleCount() == 0) continue;
-    MeshPtr mesh = mr ? mr->mesh() : nullptr;
+    MeshRenderer* mr = kind == Kind::Mesh || kind == Kind::Skinned ? static_cast<MeshRenderer*>(r) : nullptr;
+    if (kind == Kind::Particles && static_cast<ParticleSystem*>(r)->particleCount() == 0) continue;
+    const Mesh* mesh = mr ? mr->borrowedMesh() : nullptr;
     if (mr && (!mesh || mesh->indices.empty())) continue;
-    Bounds b = r->bounds();
-    if (!frustum.Overlaps(b)) continue;
+    Bounds b;
+    if (kind == Kind::Skinned && static_cast<SkinnedMeshRenderer*>(mr)->reachBounds(b)) {
+      // The bones are read only for a skin whose reach cuts the view's edge. The reach
+      // box stays the sorting box, so the order does not jump when the bones are read.
+      if (!frustum.Overlaps(b)) continue;
+      if (!frustum.Contains(b) && !frustum.Overlaps(r->bounds())) continue;
+    } else {
+      b = r->bounds();
+      if (!frustum.Overlaps(b)) continue;
+    }
     if (i < seen_.size()) seen_[i] = 1;
-    onSeen(r, mr, mesh.get(), b);
+    onSeen(r, mr, mesh, b);
   }
 }
 

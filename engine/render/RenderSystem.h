@@ -146,6 +146,8 @@ class RenderSystem final : public EngineSystem {
   // switching renderers on and off costs the same however many there are (a crowd
   // arriving or leaving); `slot_` says where each one is.
   mutable std::vector<Renderer*> renderers_;
+  enum class Kind : uint8_t { Mesh, Skinned, Particles, Other };
+  mutable std::vector<Kind> kinds_;  // per slot, beside renderers_
   mutable std::unordered_map<const Renderer*, size_t> slot_;
   mutable size_t gaps_ = 0;
   std::vector<ParticleSystem*> particles_;
