@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/animation/AnimFixture.h"
+#include "tests/animation/SkinTestUtil.h"
 
 using namespace engine;
 using content::DinoRole;
@@ -18,26 +19,8 @@ namespace {
 
 class BodyMesh : public animtest::AnimTest {};
 
-SkinnedMeshRenderer* Skin(GameObject* dino) {
-  for (auto* r : dino->GetComponentsInChildren<SkinnedMeshRenderer>())
-    if (r->gameObject()->name() == "body_part") return r;
-  return nullptr;
-}
-
-// Where each vertex goes with the bones as they stand, worked out on the CPU the way
-// the GPU does it.
-std::vector<Vector3> Skinned(const SkinnedMeshRenderer& r) {
-  std::vector<Matrix4x4> m;
-  r.SkinMatrices(m);
-  const Mesh& mesh = *r.mesh();
-  std::vector<Vector3> out(mesh.vertices.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    const BoneWeight& w = mesh.boneWeights[i];
-    for (int k = 0; k < 4; ++k)
-      if (w.weight[k] > 0) out[i] += m[w.boneIndex[k]].MultiplyPoint3x4(mesh.vertices[i]) * w.weight[k];
-  }
-  return out;
-}
+using animtest::Skinned;
+SkinnedMeshRenderer* Skin(GameObject* dino) { return animtest::BodySkin(dino); }
 
 TEST_F(BodyMesh, EverySkinIsClosedFacesOutAndIsWeightedToAtMostFourBones) {
   for (DinoSpecies species : content::kAllSpecies) {

@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/animation/SkinTestUtil.h"
 
 using namespace engine;
 using content::DinoRole;
@@ -26,25 +27,8 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-SkinnedMeshRenderer* Body(GameObject* dino) {
-  for (auto* r : dino->GetComponentsInChildren<SkinnedMeshRenderer>())
-    if (r->gameObject()->name() == "body_part") return r;
-  return nullptr;
-}
-
-// Where each vertex goes with the bones as they stand, as the GPU puts it.
-std::vector<Vector3> Skinned(const SkinnedMeshRenderer& r) {
-  std::vector<Matrix4x4> m;
-  r.SkinMatrices(m);
-  const Mesh& mesh = *r.mesh();
-  std::vector<Vector3> out(mesh.vertices.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    const BoneWeight& w = mesh.boneWeights[i];
-    for (int k = 0; k < 4; ++k)
-      if (w.weight[k] > 0) out[i] += m[w.boneIndex[k]].MultiplyPoint3x4(mesh.vertices[i]) * w.weight[k];
-  }
-  return out;
-}
+using animtest::BodySkin;
+using animtest::Skinned;
 
 bool Holds(const Bounds& box, const Vector3& p) {
   Vector3 lo = box.min() - Vector3{1e-3f, 1e-3f, 1e-3f}, hi = box.max() + Vector3{1e-3f, 1e-3f, 1e-3f};
@@ -90,7 +74,7 @@ TEST(SkinCulling, AWalkingDinosaurAtTheEdgeOfTheViewIsSeenByEveryLimbThatReaches
     std::string walk = WalkState(*controller);
     if (walk.empty()) continue;
     GameObject* dino = content::BuildDinosaur(species, {"", DinoRole::Island, nullptr, {}, {}, 0});
-    SkinnedMeshRenderer* body = Body(dino);
+    SkinnedMeshRenderer* body = BodySkin(dino);
     ASSERT_TRUE(body && body->isSkinned()) << name;
     auto* animator = dino->GetComponent<Animator>();
     animator->applyRootMotion = false;  // in place, so the rest box stays put
