@@ -2,6 +2,8 @@
 // sorting and (with an offscreen context) GL submission; and overlay submission.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -95,6 +97,83 @@ void BM_CullSortVisibilityMoving(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CullSortVisibilityMoving)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Skinned creatures culled: `count` of them, each a 40-bone chain (a spine with legs,
+// tail and neck hanging off it) bending one box skin, all in view, every bone turned
+// each frame as an animator does. The second argument 1 sets `updateWhenOffscreen`,
+// so every skin's box is taken from all its bones, as culling did before the reach
+// box: the pair shows what the root-carried box saves, and the figure per creature
+// should stay flat as the crowd grows.
+void BM_CullSkinnedCrowd(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const bool everyBone = state.range(1) != 0;
+  constexpr int kBones = 40;
+  auto eng = MakeHeadlessEngine(HeadlessSettings{1.0 / 60.0, 1280, 720});
+  auto& rs = eng->System<RenderSystem>();
+  auto* camGo = GameObject::Create("Main Camera");
+  const float spread = 6.0f * std::sqrt(static_cast<float>(count));
+  camGo->transform()->SetPosition({0, spread + 20, 0});
+  camGo->transform()->LookAt({0, 0, 0}, Vector3::forward());
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->fieldOfView = 90;
+  cam->farClipPlane = spread + 200;
+  // One skin shared by the crowd: a box of vertices per bone, weighted to it and the
+  // bone above, each bone 0.3 m on from its parent.
+  auto mesh = std::make_shared<Mesh>("Skin");
+  std::vector<uint32_t> indices;
+  auto box = Mesh::CreateBox({0.2f, 0.2f, 0.3f});
+  for (int b = 0; b < kBones; ++b) {
+    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    for (const Vector3& v : box->vertices) {
+      mesh->vertices.push_back(v + Vector3{0, 1, 0.3f * b});
+      BoneWeight w;
+      w.boneIndex[0] = b;
+      w.weight[0] = b > 0 ? 0.7f : 1.0f;
+      w.boneIndex[1] = b > 0 ? b - 1 : 0;
+      w.weight[1] = b > 0 ? 0.3f : 0.0f;
+      mesh->boneWeights.push_back(w);
+    }
+    for (uint32_t i : box->indices) indices.push_back(base + i);
+    mesh->bindposes.push_back(Matrix4x4::Translate({0, -1, -0.3f * b}));
+  }
+  mesh->SetSubMeshes({indices});
+  mesh->RecalculateBounds();
+  std::vector<Transform*> bones;
+  int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  for (int c = 0; c < count; ++c) {
+    auto* top = GameObject::Create("Creature");
+    top->transform()->SetPosition({(c % side - side / 2) * 6.0f, 0, (c / side - side / 2) * 6.0f});
+    std::vector<Ref<Transform>> chain;
+    Transform* parent = top->transform();
+    for (int b = 0; b < kBones; ++b) {
+      auto* bone = GameObject::Create("bone", parent);
+      bone->transform()->SetLocalPosition(b == 0 ? Vector3{0, 1, 0} : Vector3{0, 0, 0.3f});
+      chain.emplace_back(bone->transform());
+      bones.push_back(bone->transform());
+      parent = bone->transform();
+    }
+    auto* skin = GameObject::Create("skin", top->transform());
+    skin->AddComponent<MeshFilter>(mesh);
+    auto* r = skin->AddComponent<SkinnedMeshRenderer>(Material::Create("Skin"));
+    r->bones = std::move(chain);
+    r->rootBone = r->bones[0].get();
+    r->updateWhenOffscreen = everyBone;
+  }
+  eng->Step();
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.01f;
+    // Children before parents, as the animator writes, so each write marks little.
+    for (size_t i = bones.size(); i-- > 0;) bones[i]->SetLocalEulerAngles({0, 10 * std::sin(t + 0.1f * i), 0});
+    rs.UpdateVisibility();
+  }
+  state.counters["visible"] = rs.stats().visibleRenderers;
+  state.counters["per_creature"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CullSkinnedCrowd)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A whole rendered frame offscreen: CPU side plus GL submission. The machine renders in
 // software (llvmpipe), so a tiny target keeps rasterising out of the figure as far as
