@@ -168,8 +168,10 @@ void RenderSystem::Cull(const Camera& camera, OnSeen&& onSeen) {
   unsigned mask = static_cast<unsigned>(camera.cullingMask);
   const size_t n = renderers_.size();
   for (size_t i = 0; i < n; ++i) {
-    // A crowd's renderers lie all over memory: ask for the next ones' early.
-    if (i + 4 < n) __builtin_prefetch(renderers_[i + 4]);
+    // A crowd's renderers lie all over memory: ask early for the renderers a few
+    // places on, and for the objects of those nearer (whose renderer came by now).
+    if (i + 8 < n) __builtin_prefetch(renderers_[i + 8]);
+    if (i + 4 < n) __builtin_prefetch(renderers_[i + 4]->gameObject());
     Renderer* r = renderers_[i];
     const Kind kind = kinds_[i];
     GameObject* go = r->gameObject();
