@@ -165,8 +165,7 @@ TEST(DrinkingWater, ASpringThePlayerDrinksDryMakesWayForTwoNewOnes) {
 
 TEST(DrinkingWater, FromTheTalkingSceneIntoASpringAndDrinkingItDry) {
   IslandFixture f("rapMove", 1280, 720, "OutDoor");
-  auto outcome = f.runner->RunFile(std::string(DINO_SOURCE_DIR) + "/tests/island/drink_at_a_spring.txt");
-  EXPECT_TRUE(outcome.ok) << outcome.message;
+  f.RunSession("drink_at_a_spring.txt");
   EXPECT_EQ(f.Errors(), "");
 }
 

@@ -47,6 +47,12 @@ struct IslandFixture {
     EXPECT_TRUE(outcome.ok) << outcome.message;
     return outcome.ok;
   }
+  // Plays one of the session scripts kept beside these tests, as the game plays a script file.
+  bool RunSession(const std::string& file) {
+    auto outcome = runner->RunFile(std::string(DINO_SOURCE_DIR) + "/tests/island/" + file);
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    return outcome.ok;
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) eng->Step();
   }

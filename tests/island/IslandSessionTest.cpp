@@ -11,8 +11,7 @@ using islandtest::IslandFixture;
 
 TEST(IslandSession, TalkingSceneToTheIslandAMinuteOnTheStickAndBack) {
   IslandFixture f("rapMove", 1280, 720, "OutDoor");
-  auto outcome = f.runner->RunFile(std::string(DINO_SOURCE_DIR) + "/tests/island/walk_a_minute.txt");
-  EXPECT_TRUE(outcome.ok) << outcome.message;
+  f.RunSession("walk_a_minute.txt");
   EXPECT_EQ(f.Errors(), "");
 }
 

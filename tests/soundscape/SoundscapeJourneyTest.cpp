@@ -27,12 +27,16 @@ float Rms(const engine::AudioClip& clip, float from, float to) {
   return b > a ? static_cast<float>(std::sqrt(sum / static_cast<double>(b - a))) : 0.0f;
 }
 
+// A first start: past the start screens and the first-run advertisement, into the meadow.
+constexpr const char* kIntoTheTalkingScene =
+    "wait 7\n"
+    "close-any-ad\n"
+    "wait 4\n"
+    "expect-scene OutDoor\n";
+
 TEST_F(SoundJourney, MusicPlaysInTheTalkingSceneAndTheMenuAndTheMixNeverClips) {
   const std::string wav = (dir / "mix.wav").string();
-  PlayerRun r = Play(Script("wait 7\n"
-                            "close-any-ad\n"
-                            "wait 4\n"
-                            "expect-scene OutDoor\n"
+  PlayerRun r = Play(Script(std::string(kIntoTheTalkingScene) +
                             "wait 2\n"
                             "expect-audio-playing Music\n"
                             "expect-audio-playing Ambience\n"
@@ -67,10 +71,7 @@ TEST_F(SoundJourney, MusicPlaysInTheTalkingSceneAndTheMenuAndTheMixNeverClips) {
 // screen's quiet the mix has already fallen far below the music it was playing.
 TEST_F(SoundJourney, LeavingTheTalkingSceneFadesItsMusicOut) {
   const std::string wav = (dir / "mix.wav").string();
-  PlayerRun r = Play(Script("wait 7\n"
-                            "close-any-ad\n"
-                            "wait 4\n"
-                            "expect-scene OutDoor\n"
+  PlayerRun r = Play(Script(std::string(kIntoTheTalkingScene) +
                             "wait 3\n"
                             "expect-audio-playing Music\n"
                             "tap-ui GoMoveModel\n"
@@ -104,10 +105,7 @@ TEST_F(SoundJourney, LeavingTheTalkingSceneFadesItsMusicOut) {
 // switched off there, the talking scene comes back without music or ambience.
 TEST_F(SoundJourney, ThePuzzlesMusicAndSoundButtonsSilenceTheTalkingScene) {
   const std::string wav = (dir / "mix.wav").string();
-  PlayerRun r = Play(Script("wait 7\n"
-                            "close-any-ad\n"
-                            "wait 4\n"
-                            "expect-scene OutDoor\n"
+  PlayerRun r = Play(Script(std::string(kIntoTheTalkingScene) +
                             "tap-ui SmallGames\n"
                             "wait 1\n"
                             "close-any-ad\n"
