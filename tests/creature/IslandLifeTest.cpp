@@ -80,9 +80,10 @@ TEST(IslandLife, MinutesOfLifeLeaveNobodyUnderTheGroundOrStuck) {
   IslandLife life;
   Terrain* t = life.mgr->terrain.get();
   ASSERT_NE(t, nullptr);
-  std::map<const shared*, Vector3> start;
+  // Kept by handle: a creature that dies and is removed meanwhile reads empty afterwards.
+  std::vector<std::pair<Ref<GameObject>, Vector3>> start;
   for (auto& r : life.mgr->creaturesList)
-    if (shared* s = RecordOf(r.get())) start[s] = s->transform()->position();
+    if (shared* s = RecordOf(r.get())) start.emplace_back(r, s->transform()->position());
   std::set<std::string> behaviours;
   life.RunFor(300, [&] {
     for (auto& r : life.mgr->creaturesList) {
@@ -98,8 +99,10 @@ TEST(IslandLife, MinutesOfLifeLeaveNobodyUnderTheGroundOrStuck) {
     return false;
   });
   int moved = 0;
-  for (auto& [s, p] : start)
-    if (life.mgr->Contains(s->gameObject()) && Vector3::Distance(s->transform()->position(), p) > 3) ++moved;
+  for (auto& [r, p] : start) {
+    GameObject* go = r.get();
+    if (go && life.mgr->Contains(go) && Vector3::Distance(go->transform()->position(), p) > 3) ++moved;
+  }
   EXPECT_GE(moved, static_cast<int>(start.size()) * 3 / 4) << "most of the island walked somewhere";
   for (const char* b : {"ToHerd", "ToPath"}) EXPECT_TRUE(behaviours.count(b)) << b;
 }
