@@ -20,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/terrain/Terrain.h"
+#include "talking/BigActionScene.h"
 #include "talking/BoxTriggerControl.h"
 #include "talking/MoveItemSoundsItem.h"
 #include "talking/MoveItems2.h"
@@ -222,6 +223,15 @@ std::shared_ptr<AudioClip> Snore(uint32_t seed) {
   return Synth::Growl("Snore", g, seed);
 }
 
+// Every performance answers the same dinosaur, its controller and its spot; only the
+// action number it waits for differs.
+void CastFor(BigActionScene& scene, const PropPerformanceInputs& in, int action) {
+  scene.playerControl = in.player;
+  scene.PlayerTrans = in.dinosaur;
+  scene.StartPos = in.spot;
+  scene.CurrentAniType = action;
+}
+
 float HeightAt(const PropPerformanceInputs& in, float x, float z) {
   if (!in.ground) return in.groundFallback;
   return in.ground->SampleHeight(Vector3{x, 0, z}) + in.ground->GetPosition().y;
@@ -266,10 +276,7 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
     // charge crosses the picture, and none is in the way of the camera.
     GameObject* go = GameObject::Create("BoxScene");
     auto* boxes = go->AddComponent<MovePachyTwo>();
-    boxes->playerControl = in.player;
-    boxes->PlayerTrans = in.dinosaur;
-    boxes->StartPos = in.spot;
-    boxes->CurrentAniType = in.boxAction;
+    CastFor(*boxes, in, in.boxAction);
     const float spots[][2] = {{-4.5f, 4.5f}, {0.5f, 9}, {5, 4}};
     for (auto& s : spots) {
       GameObject* p = GameObject::Create("BoxPos", go->transform());
@@ -326,10 +333,7 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
     fly->sound = wings;
     flock->SetActive(false);
     auto* birds = go->AddComponent<MoveItemSoundsItem>();
-    birds->playerControl = in.player;
-    birds->PlayerTrans = in.dinosaur;
-    birds->StartPos = in.spot;
-    birds->CurrentAniType = in.birdsAction;
+    CastFor(*birds, in, in.birdsAction);
     birds->ChildItem = flock;
     birds->MoveTime = 3.5f;
     out.birds = birds;
@@ -358,10 +362,7 @@ PropPerformanceObjects BuildPropPerformances(const PropPerformanceInputs& in) {
     zs->SetActive(false);
 
     auto* flight = go->AddComponent<MoveItems2>();
-    flight->playerControl = in.player;
-    flight->PlayerTrans = in.dinosaur;
-    flight->StartPos = in.spot;
-    flight->CurrentAniType = in.flightAction;
+    CastFor(*flight, in, in.flightAction);
     flight->ChildItem = zs;
     flight->IsDelayShow = true;
     flight->DelayShowTime = 3.0f;
